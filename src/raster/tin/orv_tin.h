@@ -45,12 +45,24 @@ struct TinEdge {
   int32_t b;
   int32_t count;
   int32_t tri[4];
-  int32_t pad;
+  int32_t pad;    // while the kernel runs: the last expansion pass that listed it
   double box[4];  // xmin, ymin, xmax, ymax
 };
 
 // A third point offered to an edge: its number and its squared distance to
 // the edge's midpoint.
+// An edge with one triangle: the triangle's apex and its side of the edge's
+// line (the orientation test's answer), the squared distance from the
+// edge's midpoint beyond which no point on that side can add a triangle to
+// the edge (infinite when not known), and whether no point lies on the
+// other side at all.
+struct TinOpenSide {
+  int32_t apex = 0;
+  int side = 0;
+  double apexReach2 = 0;
+  bool beyondEmpty = false;
+};
+
 struct TinCandidate {
   int32_t point;
   double distance2;
@@ -187,7 +199,10 @@ class OrvTin : public OrvBase, public CoordInfo {
   // 1 when no point lies inside the circle through a, b, c; a point on the
   // circle (within the coordinate tolerance) counts only when the triangle
   // would cross an edge of the table.
-  int IsCircleEmpty(int a, int b, int c, const _FPOINT& centre, double radius);
+  // The points first (firstCount of them) are asked before the cells, each
+  // when its cell is one the test asks; the answer is the same either way.
+  int IsCircleEmpty(int a, int b, int c, const _FPOINT& centre, double radius, const int32_t* first = nullptr,
+                    int firstCount = 0);
   // 1 when a side of the triangle a, b, c properly crosses an edge of the
   // edge table.
   int CrossesExistingEdge(int a, int b, int c) const;
@@ -248,10 +263,8 @@ class OrvTin : public OrvBase, public CoordInfo {
   // and out, for candidates given in several parts.
   int TryEdgeCounting(int a, int b, const TinCandidate* candidates, int count, std::vector<int32_t>* thirds,
                       int* found);
-  // The squared distance from the midpoint of the edge a, b beyond which no
-  // point can add a triangle to it: the edge has one triangle and no hull
-  // corner lies on its other side. Infinite when that is not known.
-  double ReachOfOpenSide(int a, int b, const std::vector<int32_t>& hull) const;
+  // What an edge with one triangle can still be given: see TinOpenSide.
+  TinOpenSide OpenSideOf(int a, int b, const std::vector<int32_t>& hull) const;
   // The triangle of this number, or null.
   const TinTriangle* TriangleByNumber(int number) const;
 
@@ -277,6 +290,10 @@ class OrvTin : public OrvBase, public CoordInfo {
   TinPointGrid* m_grid = nullptr;
   // While the kernel runs: its tables' hash indexes (tin_table_index.h).
   TinTableIndex* m_index = nullptr;
+  // The point that kept the last circle tested from being empty, or 0.
+  int32_t m_lastBlocker = 0;
+  // The serial of the last expansion pass (the stamp its listed edges get).
+  int32_t m_expansion = 0;
   OrvLayer* m_sourceLayer = nullptr;
   int32_t m_sourceMode = 0;
   double m_flatLimit = 0;

@@ -46,9 +46,11 @@ constexpr double kSearchWidth = 1.8;
 // outer square widens its cell range by one cell.
 constexpr double kCellSlack = 1.0;
 
-bool CandidateBefore(const TinCandidate& u, const TinCandidate& v) {
+// Nearest first, ties by point number (a function object, so that the
+// sorts take it inline).
+constexpr auto CandidateBefore = [](const TinCandidate& u, const TinCandidate& v) {
   return u.distance2 != v.distance2 ? u.distance2 < v.distance2 : u.point < v.point;
-}
+};
 
 uint64_t EdgeKey(int32_t a, int32_t b) {
   if (a > b) std::swap(a, b);
@@ -223,7 +225,9 @@ int OrvTin::CrossesExistingEdge(int a, int b, int c) const {
   return 0;
 }
 
-int OrvTin::IsCircleEmpty(int a, int b, int c, const _FPOINT& centre, double radius) {
+int OrvTin::IsCircleEmpty(int a, int b, int c, const _FPOINT& centre, double radius, const int32_t* first,
+                          int firstCount) {
+  m_lastBlocker = 0;
   if (m_grid == nullptr) return 0;
   const TinPointGrid& grid = *m_grid;
   const _FPOINT& pa = m_points[a];
@@ -238,35 +242,105 @@ int OrvTin::IsCircleEmpty(int a, int b, int c, const _FPOINT& centre, double rad
   // Whether a point lies on the circle: it keeps the triangle out only when
   // the triangle crosses an edge, which is asked once no point inside has.
   bool onCircleSeen = false;
-  auto blocks = [&](int32_t t) {
-    if (t == a || t == b || t == c) return false;
+  // 1 inside, 0 on the circle, -1 outside.
+  auto side = [&](int32_t t) {
     const _FPOINT& p = m_points[t];
     const double dx = p.x - centre.x, dy = p.y - centre.y, d2 = dx * dx + dy * dy;
-    bool onCircle = std::fabs(d2 - r2) < band + 1e-14 * (d2 + r2) && CompareCoord(radius, std::hypot(dx, dy), 0) == 0;
-    int inside = 0;
-    if (!onCircle) {
-      inside = turn * TinInCircleExact(pa, pb, pc, p);
-      onCircle = inside == 0;
-    }
-    onCircleSeen = onCircleSeen || onCircle;
-    return inside > 0;
+    if (std::fabs(d2 - r2) < band + 1e-14 * (d2 + r2) && CompareCoord(radius, std::hypot(dx, dy), 0) == 0) return 0;
+    return turn * TinInCircleExact(pa, pb, pc, p);
+  };
+  auto blocks = [&](int32_t t) {
+    if (t == a || t == b || t == c) return false;
+    const int at = side(t);
+    onCircleSeen = onCircleSeen || at == 0;
+    if (at > 0) m_lastBlocker = t;
+    return at > 0;
   };
   // The cells that lie beyond the tolerance outside the circle hold no
   // point that could keep the triangle out: the span of a column's cells
   // that can.
   const double inf = std::numeric_limits<double>::infinity();
   const double reach2 = (radius + tolerance) * (radius + tolerance) * (1 + 1e-12);
-  auto rowsNear = [&](int32_t i, int32_t* first, int32_t* last) {
+  auto rowsNear = [&](int32_t i, int32_t* from, int32_t* to) {
     const double xlow = i == 0 ? -inf : grid.x0 + (i - 0.5) * grid.dx;
     const double xhigh = i == grid.nx - 1 ? inf : grid.x0 + (i + 0.5) * grid.dx;
     const double dx = centre.x < xlow ? xlow - centre.x : centre.x > xhigh ? centre.x - xhigh : 0;
-    *first = 0, *last = -1;
+    *from = 0, *to = -1;
     if (!(dx * dx <= reach2)) return;
     const double h = std::sqrt(reach2 - dx * dx);
-    int32_t column;
-    grid.CellOf(centre.x, centre.y - h, &column, first);
-    grid.CellOf(centre.x, centre.y + h, &column, last);
+    *from = grid.RowOf(centre.y - h);
+    *to = grid.RowOf(centre.y + h);
   };
+  // Each column's rows are worked out once.
+  constexpr int32_t kKeptColumns = 16;
+  int32_t keptFrom[kKeptColumns], keptTo[kKeptColumns];
+  int32_t keptBase = 0;
+  uint32_t kept = 0;
+  auto rows = [&](int32_t i, int32_t* from, int32_t* to) {
+    const int32_t slot = i - keptBase;
+    if (slot >= 0 && slot < kKeptColumns && (kept >> slot & 1)) {
+      *from = keptFrom[slot], *to = keptTo[slot];
+      return;
+    }
+    rowsNear(i, from, to);
+    if (slot >= 0 && slot < kKeptColumns) {
+      keptFrom[slot] = *from, keptTo[slot] = *to;
+      kept |= 1u << slot;
+    }
+  };
+  // The cells asked: those about the cells of a, b and c (where a point
+  // that keeps a triangle out mostly lies), the cells that lie wholly
+  // inside the square inscribed in the circle (whose points all lie inside
+  // it), and every cell under the circle's outer square.
+  int32_t cornerI[3], cornerJ[3];
+  for (int k = 0; k < 3; ++k) {
+    const TinPointGrid::Place& place = grid.placeOf[static_cast<size_t>(k == 0 ? a : k == 1 ? b : c)];
+    cornerI[k] = place.i, cornerJ[k] = place.j;
+  }
+  // The ranges of the inscribed square's cells and of the outer square's,
+  // worked out when first needed.
+  int32_t ii1 = 0, ii2 = -1, ij1 = 0, ij2 = -1, i1 = 0, i2 = -1, j1 = 0, j2 = -1;
+  bool ranged = false;
+  auto range = [&]() {
+    if (ranged) return;
+    ranged = true;
+    const double e = radius / std::sqrt(2.0);
+    CellsWithin(centre.x - e, centre.x + e, grid.x0, grid.dx, grid.nx, &ii1, &ii2);
+    CellsWithin(centre.y - e, centre.y + e, grid.y0, grid.dy, grid.ny, &ij1, &ij2);
+    const _FPOINT low(centre.x - radius, centre.y - radius, 0), high(centre.x + radius, centre.y + radius, 0);
+    grid.CellOf(low.x, low.y, &i1, &j1);
+    if (std::fabs(low.x - (grid.x0 + i1 * grid.dx)) > kCellSlack) --i1;
+    if (std::fabs(low.y - (grid.y0 + j1 * grid.dy)) > kCellSlack) --j1;
+    grid.CellOf(high.x, high.y, &i2, &j2);
+    if (std::fabs(high.x - (grid.x0 + (i2 + 1) * grid.dx)) > kCellSlack) ++i2;
+    if (std::fabs(high.y - (grid.y0 + (j2 + 1) * grid.dy)) > kCellSlack) ++j2;
+    i1 = std::max(i1, 0), j1 = std::max(j1, 0);
+    i2 = std::min(i2, grid.nx - 1), j2 = std::min(j2, grid.ny - 1);
+  };
+  keptBase = std::min({cornerI[0], cornerI[1], cornerI[2]}) - 1;
+  // The points given first are asked before any cell, each only when it
+  // keeps the triangle out and its cell is one of those asked, so that the
+  // answer stays the scan's.
+  auto asked = [&](int32_t i, int32_t j) {
+    if (i < 0 || j < 0 || i >= grid.nx || j >= grid.ny) return false;
+    int32_t from, to;
+    rows(i, &from, &to);
+    for (int k = 0; k < 3; ++k)
+      if (std::abs(i - cornerI[k]) <= 1 && std::abs(j - cornerJ[k]) <= 1 && j >= from && j <= to) return true;
+    range();
+    if (i >= i1 && i <= i2 && j >= std::max(j1, from) && j <= std::min(j2, to)) return true;
+    return i >= ii1 && i <= ii2 && j >= ij1 && j <= ij2;
+  };
+  for (int k = 0; k < firstCount; ++k) {
+    const int32_t t = first[k];
+    if (t < 1 || t > m_pointCount || t == a || t == b || t == c) continue;
+    if (side(t) <= 0) continue;
+    const TinPointGrid::Place& place = grid.placeOf[static_cast<size_t>(t)];
+    if (asked(place.i, place.j)) {
+      m_lastBlocker = t;
+      return 0;
+    }
+  }
   // Each cell is asked once: the cells about the corners are remembered,
   // and the later scans pass over them.
   int32_t seen[27];
@@ -274,19 +348,16 @@ int OrvTin::IsCircleEmpty(int a, int b, int c, const _FPOINT& centre, double rad
   auto cellBlocks = [&](int32_t i, int32_t j) {
     const int32_t count = grid.CellCount(i, j);
     const int32_t* items = count > 0 ? grid.CellItems(i, j) : nullptr;
-    for (int32_t e = 0; e < count; ++e)
-      if (blocks(items[e])) return true;
+    for (int32_t k = 0; k < count; ++k)
+      if (blocks(items[k])) return true;
     return false;
   };
-  // The cells about those of a, b and c first: where a point keeps a
-  // triangle out, one mostly lies there.
-  int32_t i1, i2, j1, j2;
-  for (const int corner : {a, b, c}) {
-    int32_t ci, cj;
-    grid.CellOf(m_points[corner].x, m_points[corner].y, &ci, &cj);
+  for (int k = 0; k < 3; ++k) {
+    const int32_t ci = cornerI[k], cj = cornerJ[k];
     for (int32_t i = std::max(ci - 1, 0); i <= std::min(ci + 1, grid.nx - 1); ++i) {
-      rowsNear(i, &j1, &j2);
-      for (int32_t j = std::max({cj - 1, j1, 0}); j <= std::min({cj + 1, j2, grid.ny - 1}); ++j) {
+      int32_t from, to;
+      rows(i, &from, &to);
+      for (int32_t j = std::max({cj - 1, from, 0}); j <= std::min({cj + 1, to, grid.ny - 1}); ++j) {
         const int32_t cell = i + j * grid.nx;
         if (std::find(seen, seen + seenCount, cell) != seen + seenCount) continue;
         seen[seenCount++] = cell;
@@ -297,28 +368,14 @@ int OrvTin::IsCircleEmpty(int a, int b, int c, const _FPOINT& centre, double rad
   auto unseen = [&](int32_t i, int32_t j) {
     return std::find(seen, seen + seenCount, i + j * grid.nx) == seen + seenCount;
   };
-  // The quick answer: the cells that lie wholly inside the square inscribed
-  // in the circle hold only points inside it.
-  const double e = radius / std::sqrt(2.0);
-  CellsWithin(centre.x - e, centre.x + e, grid.x0, grid.dx, grid.nx, &i1, &i2);
-  CellsWithin(centre.y - e, centre.y + e, grid.y0, grid.dy, grid.ny, &j1, &j2);
-  for (int32_t i = i1; i <= i2; ++i)
-    for (int32_t j = j1; j <= j2; ++j)
+  range();
+  for (int32_t i = ii1; i <= ii2; ++i)
+    for (int32_t j = ij1; j <= ij2; ++j)
       if (unseen(i, j) && cellBlocks(i, j)) return 0;
-  // Every point under the circle's outer square.
-  const _FPOINT low(centre.x - radius, centre.y - radius, 0), high(centre.x + radius, centre.y + radius, 0);
-  grid.CellOf(low.x, low.y, &i1, &j1);
-  if (std::fabs(low.x - (grid.x0 + i1 * grid.dx)) > kCellSlack) --i1;
-  if (std::fabs(low.y - (grid.y0 + j1 * grid.dy)) > kCellSlack) --j1;
-  grid.CellOf(high.x, high.y, &i2, &j2);
-  if (std::fabs(high.x - (grid.x0 + (i2 + 1) * grid.dx)) > kCellSlack) ++i2;
-  if (std::fabs(high.y - (grid.y0 + (j2 + 1) * grid.dy)) > kCellSlack) ++j2;
-  i1 = std::max(i1, 0), j1 = std::max(j1, 0);
-  i2 = std::min(i2, grid.nx - 1), j2 = std::min(j2, grid.ny - 1);
   for (int32_t i = i1; i <= i2; ++i) {
-    int32_t first, last;
-    rowsNear(i, &first, &last);
-    for (int32_t j = std::max(j1, first); j <= std::min(j2, last); ++j)
+    int32_t from, to;
+    rows(i, &from, &to);
+    for (int32_t j = std::max(j1, from); j <= std::min(j2, to); ++j)
       if (unseen(i, j) && cellBlocks(i, j)) return 0;
   }
   return onCircleSeen && CrossesExistingEdge(a, b, c) == 1 ? 0 : 1;
@@ -351,6 +408,9 @@ int OrvTin::TryEdgeCounting(int a, int b, const TinCandidate* candidates, int co
           thirdOf[known++] = t->P[0] != a && t->P[0] != b ? t->P[0] : t->P[1] != a && t->P[1] != b ? t->P[1] : t->P[2];
     }
   }
+  int32_t hints[5];
+  std::copy(thirdOf, thirdOf + std::max(known, 0), hints);
+  int32_t blocker = 0;
   auto exists = [&](int c) {
     if (known >= 0) return std::find(thirdOf, thirdOf + known, c) != thirdOf + known;
     TinTriangle key{};
@@ -370,7 +430,13 @@ int OrvTin::TryEdgeCounting(int a, int b, const TinCandidate* candidates, int co
     _FPOINT centre;
     double radius = 0;
     if (!CircleThrough(m_points[a], m_points[b], m_points[c], &centre, &radius)) continue;
-    if (IsCircleEmpty(a, b, c, centre, radius) != 1) continue;
+    // The edge's own third points and the point that kept the last try's
+    // triangle out are asked first: one of them mostly keeps this one out.
+    hints[known > 0 ? known : 0] = blocker;
+    if (IsCircleEmpty(a, b, c, centre, radius, hints, (known > 0 ? known : 0) + (blocker != 0)) != 1) {
+      if (m_lastBlocker != 0) blocker = m_lastBlocker;
+      continue;
+    }
     if (AddTriangle(a, b, c, 1) > 0) {
       if (thirds != nullptr) thirds->push_back(c);
       ++added;
@@ -427,43 +493,54 @@ int OrvTin::CollectOpenEdges(std::vector<TinEdge>& out) const {
   return static_cast<int>(out.size());
 }
 
-double OrvTin::ReachOfOpenSide(int a, int b, const std::vector<int32_t>& hull) const {
-  const double everywhere = std::numeric_limits<double>::infinity();
+TinOpenSide OrvTin::OpenSideOf(int a, int b, const std::vector<int32_t>& hull) const {
+  TinOpenSide open;
+  open.apexReach2 = std::numeric_limits<double>::infinity();
   const int at = FindEdge(a, b);
-  if (at >= 0 || m_edges[-at].count != 1) return everywhere;
+  if (at >= 0 || m_edges[-at].count != 1) return open;
   const TinTriangle* t = TriangleByNumber(m_edges[-at].tri[0]);
-  if (t == nullptr || t->Number < 0) return everywhere;
+  if (t == nullptr || t->Number < 0) return open;
   const int apex = t->P[0] != a && t->P[0] != b ? t->P[0] : t->P[1] != a && t->P[1] != b ? t->P[1] : t->P[2];
   const _FPOINT& pa = m_points[a];
   const _FPOINT& pb = m_points[b];
   const _FPOINT& pc = m_points[apex];
-  const int side = TinOrient(pa, pb, pc);
-  // A point beyond the edge from the triangle it has may make the other.
-  if (side == 0 || TinHullReaches(hull, m_points, pa, pb, -side)) return everywhere;
-  // Every other point lies on the triangle's side of the edge's line, or on
-  // it. Such a point c at a distance D of the midpoint M has its circle
+  open.side = TinOrient(pa, pb, pc);
+  if (open.side == 0) return open;
+  open.apex = apex;
+  open.beyondEmpty = !TinHullReaches(hull, m_points, pa, pb, -open.side);
+  // A point c on the apex's side of the edge's line at a distance D > l of
+  // the midpoint M (l half the edge, y the height of c) has its circle
   // through a and b centred at s = (D² - l²) / 2y >= (D² - l²) / 2D along
-  // the normal towards the apex (l half the edge, y the height of c), and
-  // the apex, at height v and with its own circle centred at s0, lies inside
-  // that circle by at least v (s - s0) / r(s), r(s) = sqrt(l² + s²): once
-  // that margin passes the tolerance well, the apex keeps c's triangle out
-  // and nothing farther can add a triangle to the edge.
+  // the normal towards the apex; the apex, at height v and with its own
+  // circle centred at s0, lies inside that circle by at least
+  // v (s - s0) / r(s), r(s) = sqrt(l² + s²), which over s >= s_min is at
+  // least v min(f(s_min), 1) for s0 < 0 and v f(s_min) for s0 >= 0, with
+  // f(s) = (s - s0) / r(s). Once that margin passes the tolerance well, the
+  // apex keeps c's triangle out.
   const double ex = pb.x - pa.x, ey = pb.y - pa.y;
   const double length = std::hypot(ex, ey);
-  if (!(length > 0)) return everywhere;
+  if (!(length > 0)) return open;
   const double half = length / 2;
   const double mx = (pa.x + pb.x) / 2, my = (pa.y + pb.y) / 2;
   const double u = ((pc.x - mx) * ex + (pc.y - my) * ey) / length;
   const double v = std::fabs((pc.x - mx) * ey - (pc.y - my) * ex) / length;
   const double margin = 2 * GetTolerance() + 1e-9 * (length + v + std::fabs(mx) + std::fabs(my));
-  if (!(v > 2 * margin)) return everywhere;
+  if (!(v > 2 * margin)) return open;
   const double s0 = (u * u + v * v - half * half) / (2 * v);
-  const double from = std::max(s0, 0.0);
-  for (double d = 2 * std::max(half, std::hypot(u, v)); std::isfinite(d); d *= 2) {
+  for (double step = 1.0 / 1024; step < 1e30; step *= 1.5) {
+    const double d = half * (1 + step);
     const double s = (d * d - half * half) / (2 * d);
-    if (s > from && v * (s - from) / std::hypot(half, s) > margin) return d * d;
+    if (!(s > 0) || s <= s0) continue;
+    double f = (s - s0) / std::hypot(half, s);
+    if (s0 < 0) f = std::min(f, 1.0);
+    if (v * f > margin) {
+      // The apex itself lies within the reach, so that it is always met.
+      const double ax = pc.x - mx, ay = pc.y - my;
+      open.apexReach2 = std::max(d * d, (ax * ax + ay * ay) * (1 + 1e-9));
+      return open;
+    }
   }
-  return everywhere;
+  return open;
 }
 
 const TinTriangle* OrvTin::TriangleByNumber(int number) const {
@@ -475,8 +552,21 @@ int OrvTin::ExpandEdges(const std::vector<TinEdge>& list, std::vector<TinEdge>& 
   next.clear();
   if (m_grid == nullptr) return 0;
   const TinPointGrid& grid = *m_grid;
-  TinKeySet listed(list.size() * 2);
-  for (const TinEdge& edge : list) listed.Insert(EdgeKey(edge.a, edge.b));
+  // The edges listed, and those put into the next list: while the kernel
+  // indexes its tables each record carries the stamp of the last pass that
+  // listed it, else a set of their keys.
+  ++m_expansion;
+  TinKeySet listed(m_index != nullptr ? 0 : list.size() * 2);
+  auto firstListing = [&](int32_t a, int32_t b) {
+    if (m_index == nullptr) return listed.Insert(EdgeKey(a, b));
+    const int at = FindEdge(a, b);
+    if (at >= 0) return true;
+    TinEdge& record = m_edges[-at];
+    if (record.pad == m_expansion) return false;
+    record.pad = m_expansion;
+    return true;
+  };
+  for (const TinEdge& edge : list) firstListing(edge.a, edge.b);
   std::vector<TinCandidate> candidates;
   std::vector<int32_t> thirds;
   std::vector<int32_t> hull;
@@ -513,15 +603,32 @@ int OrvTin::ExpandEdges(const std::vector<TinEdge>& list, std::vector<TinEdge>& 
       // Every point, nearest to the midpoint first: taken ring by ring, so
       // that the edge measures only as far as its tries go, and no farther
       // than the points that could still add a triangle.
+      // Beyond the apex's reach only the points on the other side of the
+      // edge's line (and the apex itself, which counts) can change what the
+      // tries find; when no hull corner lies there, nothing farther can.
       if (hull.empty()) hull = TinHullCorners(m_points, m_pointCount);
-      const double stop2 = ReachOfOpenSide(a, b, hull);
-      TinPointRings rings(grid, m_points, mx, my, std::sqrt(limit));
+      const TinOpenSide open = OpenSideOf(a, b, hull);
+      const bool reached = std::isfinite(open.apexReach2);
+      TinPointRings rings(grid, m_points, mx, my, reached ? std::sqrt(open.apexReach2) : std::sqrt(limit));
       int found = 0;
+      bool beyond = false;
       while (found < 2 && rings.Next(candidates)) {
+        if (beyond) {
+          candidates.erase(std::remove_if(candidates.begin(), candidates.end(),
+                                          [&](const TinCandidate& t) {
+                                            return t.point != open.apex &&
+                                                   TinOrient(pa, pb, m_points[t.point]) != -open.side;
+                                          }),
+                           candidates.end());
+        }
         if (!candidates.empty())
           TryEdgeCounting(a, b, candidates.data(), static_cast<int>(candidates.size()), &thirds, &found);
         if (m_error & kTinErrMemory) return 0;
-        if (rings.Outer2() >= stop2) break;
+        if (reached && rings.Outer2() >= open.apexReach2) {
+          if (open.beyondEmpty) break;
+          if (!beyond) rings.KeepSide(pa, pb, -open.side);
+          beyond = true;
+        }
       }
     }
     for (const int32_t c : thirds)
@@ -534,7 +641,7 @@ int OrvTin::ExpandEdges(const std::vector<TinEdge>& list, std::vector<TinEdge>& 
         const TinEdge& opened = m_edges[-at];
         if (opened.count >= 2) continue;
         // Each edge goes into the next list once.
-        if (!listed.Insert(EdgeKey(opened.a, opened.b))) continue;
+        if (!firstListing(opened.a, opened.b)) continue;
         next.push_back(opened);
       }
     if (!ReportProgress(m_triangleCount)) return 0;

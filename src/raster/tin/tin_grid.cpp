@@ -12,20 +12,27 @@
 #include "foundation/qy_point.h"
 #include "raster/tin/orv_tin.h"
 
+namespace {
+
+// Kept inside the grid while still doubles (not a number counts as below
+// it): a point far off, or one that is no number, must not overflow the
+// casts.
+int64_t CellIndex(double at, int64_t cells) {
+  if (!(at >= 0)) return 0;
+  if (at >= static_cast<double>(cells)) return cells - 1;
+  // Rounded half away from zero: the whole part and the exact fraction.
+  const int64_t whole = static_cast<int64_t>(at);
+  return std::min<int64_t>(whole + (at - static_cast<double>(whole) >= 0.5), cells - 1);
+}
+
+}  // namespace
+
+int32_t TinPointGrid::RowOf(double y) const { return static_cast<int32_t>(CellIndex((y - y0) / dy, ny)); }
+
 bool TinPointGrid::CellOf(double x, double y, int32_t* i, int32_t* j) const {
   const double u = (x - x0) / dx;
   const double v = (y - y0) / dy;
-  // Kept inside the grid while still doubles (not a number counts as below
-  // it): a point far off, or one that is no number, must not overflow the
-  // casts.
-  auto cell = [](double at, int64_t cells) -> int64_t {
-    if (!(at >= 0)) return 0;
-    if (at >= static_cast<double>(cells)) return cells - 1;
-    // Rounded half away from zero: the whole part and the exact fraction.
-    const int64_t whole = static_cast<int64_t>(at);
-    return std::min<int64_t>(whole + (at - static_cast<double>(whole) >= 0.5), cells - 1);
-  };
-  const int64_t ci = cell(u, nx), cj = cell(v, ny);
+  const int64_t ci = CellIndex(u, nx), cj = CellIndex(v, ny);
   *i = static_cast<int32_t>(ci);
   *j = static_cast<int32_t>(cj);
   return u >= 0 && u < nx && v >= 0 && v < ny;
@@ -77,6 +84,7 @@ int OrvTin::BuildPointGrid() {
   try {
     grid->start.assign(cells + 1, 0);
     grid->items.resize(static_cast<size_t>(n));
+    grid->placeOf.resize(static_cast<size_t>(n) + 1);
     cellOf.resize(static_cast<size_t>(n) + 1);
     fill.resize(cells);
   } catch (const std::bad_alloc&) {
@@ -90,6 +98,7 @@ int OrvTin::BuildPointGrid() {
       return 0;
     }
     cellOf[static_cast<size_t>(k)] = i + j * grid->nx;
+    grid->placeOf[static_cast<size_t>(k)] = {i, j};
     ++grid->start[static_cast<size_t>(cellOf[static_cast<size_t>(k)]) + 1];
   }
   for (size_t c = 0; c < cells; ++c) grid->start[c + 1] += grid->start[c];

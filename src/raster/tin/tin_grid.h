@@ -26,9 +26,18 @@ struct TinPointGrid {
   double edgeWidth = 0;
   double edgeHeight = 0;
 
+  // The cell of each point, 1..n: its column and row.
+  struct Place {
+    int32_t i;
+    int32_t j;
+  };
+  std::vector<Place> placeOf;
+
   // The cell column and row of a point (clamped into the grid); false when
   // the point lies outside it.
   bool CellOf(double x, double y, int32_t* i, int32_t* j) const;
+  // The row alone of a point at y.
+  int32_t RowOf(double y) const;
   int32_t CellCount(int32_t i, int32_t j) const {
     if (i < 0 || j < 0 || i >= nx || j >= ny) return 0;
     const int32_t c = i + j * nx;

@@ -15,6 +15,12 @@ TinPointRings::TinPointRings(const TinPointGrid& grid, const _FPOINT* points, do
   if (!(m_radius > 0)) m_radius = 1;
 }
 
+void TinPointRings::KeepSide(const _FPOINT& a, const _FPOINT& b, int side) {
+  m_sided = true;
+  m_ax = a.x, m_ay = a.y, m_ex = b.x - a.x, m_ey = b.y - a.y;
+  m_side = side;
+}
+
 bool TinPointRings::Next(std::vector<TinCandidate>& out) {
   out.clear();
   if (m_done) return false;
@@ -43,11 +49,29 @@ bool TinPointRings::Next(std::vector<TinCandidate>& out) {
     const double fy = std::max(std::fabs(m_y - yl), std::fabs(yh - m_y));
     return fx * fx + fy * fy;
   };
+  // Whether every corner of a cell's box lies clearly on the side not kept
+  // (by more than rounding could move the orientation's sign).
+  auto WhollyAcross = [&](int32_t i, int32_t j) {
+    const double xl = std::max(grid.x0, grid.x0 + (i - 0.5) * grid.dx - slackX);
+    const double xh = std::min(grid.x0 + grid.width, grid.x0 + (i + 0.5) * grid.dx + slackX);
+    const double yl = std::max(grid.y0, grid.y0 + (j - 0.5) * grid.dy - slackY);
+    const double yh = std::min(grid.y0 + grid.height, grid.y0 + (j + 0.5) * grid.dy + slackY);
+    const double scale = std::hypot(m_ex, m_ey) *
+                         (std::fabs(xl - m_ax) + std::fabs(xh - m_ax) + std::fabs(yl - m_ay) + std::fabs(yh - m_ay));
+    for (const double x : {xl, xh})
+      for (const double y : {yl, yh}) {
+        // The orientation of (a, b, corner): positive counter-clockwise.
+        const double turn = m_ex * (y - m_ay) - m_ey * (x - m_ax);
+        if (!(turn * m_side < -1e-9 * scale)) return false;
+      }
+    return true;
+  };
   for (int32_t i = i1; i <= i2; ++i)
     for (int32_t j = j1; j <= j2; ++j) {
       const int32_t count = grid.CellCount(i, j);
       if (count == 0) continue;
       if (inner2 > 0 && far2(i, j) < inner2 * (1 - 1e-12)) continue;
+      if (m_sided && WhollyAcross(i, j)) continue;
       const int32_t* items = grid.CellItems(i, j);
       for (int32_t e = 0; e < count; ++e) {
         const _FPOINT& p = m_points[items[e]];

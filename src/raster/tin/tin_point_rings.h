@@ -20,6 +20,10 @@ class TinPointRings {
 
   // The next ring's points into out; false once every point was given.
   bool Next(std::vector<TinCandidate>& out);
+  // From the next ring on, cells lying wholly on the other side of the line
+  // a-b than side (the orientation test's answer) are passed over; points of
+  // the cells taken are all given, on whichever side.
+  void KeepSide(const _FPOINT& a, const _FPOINT& b, int side);
   // The squared outer radius of the ring last given (infinite for the last).
   double Outer2() const { return m_outer2; }
 
@@ -31,4 +35,7 @@ class TinPointRings {
   double m_radius;
   double m_farthest2;  // the squared distance to the grid box's farthest corner
   bool m_done = false;
+  bool m_sided = false;
+  double m_ax = 0, m_ay = 0, m_ex = 0, m_ey = 0;
+  int m_side = 0;
 };

@@ -22,10 +22,6 @@ uint64_t TripleHash(const int32_t* p) {
   return Mix(low ^ Mix(static_cast<uint32_t>(p[2]) + 0x9e3779b97f4a7c15ULL));
 }
 
-uint64_t PairKey(int32_t a, int32_t b) {
-  return (static_cast<uint64_t>(static_cast<uint32_t>(a)) << 32) | static_cast<uint32_t>(b);
-}
-
 // Applies a permutation in place: record order[k] goes to position k + 1.
 template <class Record>
 void Permute(Record* table, std::vector<int32_t>& order) {
@@ -81,7 +77,7 @@ bool TinKeySet::Insert(uint64_t key) {
 }
 
 TinTableIndex::TinTableIndex(int32_t pointCount)
-    : m_triangleSlots(1024, Slot{0, 0}), m_edgeSlots(1024, Slot{0, 0}),
+    : m_triangleSlots(1024, Slot{0, 0}),
       m_edgesFrom(static_cast<size_t>(pointCount) + 1, 0), m_nextEdge(1, 0) {}
 
 void TinTableIndex::Place(std::vector<Slot>& slots, uint64_t key, int32_t position) {
@@ -113,16 +109,6 @@ int32_t TinTableIndex::FindTriangle(const TinTriangle* table, const int32_t* cor
   }
 }
 
-int32_t TinTableIndex::FindEdge(int32_t a, int32_t b) const {
-  const uint64_t key = PairKey(a, b);
-  const size_t mask = m_edgeSlots.size() - 1;
-  for (size_t s = Mix(key) & mask;; s = (s + 1) & mask) {
-    const Slot& slot = m_edgeSlots[s];
-    if (slot.position == 0) return 0;
-    if (slot.key == key) return slot.position;
-  }
-}
-
 void TinTableIndex::AddTriangle(const TinTriangle* table, int32_t position) {
   Grow(m_triangleSlots, m_triangleUsed + 1);
   Place(m_triangleSlots, TripleHash(table[position].P), position);
@@ -138,9 +124,6 @@ void TinTableIndex::NoteNumber(int32_t number, int32_t position) {
 }
 
 void TinTableIndex::AddEdge(const TinEdge* table, int32_t position) {
-  Grow(m_edgeSlots, m_edgeUsed + 1);
-  Place(m_edgeSlots, PairKey(table[position].a, table[position].b), position);
-  ++m_edgeUsed;
   if (m_nextEdge.size() <= static_cast<size_t>(position))
     m_nextEdge.resize(std::max<size_t>(static_cast<size_t>(position) + 1, m_nextEdge.size() * 2), 0);
   const size_t u = static_cast<size_t>(table[position].a);

@@ -29,10 +29,9 @@ class TinTableIndex {
  public:
   explicit TinTableIndex(int32_t pointCount);
 
-  // The position of the triangle with these ascending corners (or of the
-  // edge a < b) in its table, or 0.
+  // The position of the triangle with these ascending corners in its
+  // table, or 0. Edges are found through the edges of their lower point.
   int32_t FindTriangle(const TinTriangle* table, const int32_t* corners) const;
-  int32_t FindEdge(int32_t a, int32_t b) const;
   // Records the record newly stored at this position.
   void AddTriangle(const TinTriangle* table, int32_t position);
   void AddEdge(const TinEdge* table, int32_t position);
@@ -50,8 +49,8 @@ class TinTableIndex {
   }
 
  private:
-  // A slot: the key (the edge's two ends, or the triangle's corners'
-  // hash) and the record's position, 0 when empty.
+  // A slot: the triangle's corners' hash and the record's position, 0 when
+  // empty.
   struct Slot {
     uint64_t key;
     int32_t position;
@@ -61,8 +60,6 @@ class TinTableIndex {
 
   std::vector<Slot> m_triangleSlots;
   size_t m_triangleUsed = 0;
-  std::vector<Slot> m_edgeSlots;
-  size_t m_edgeUsed = 0;
   std::vector<int32_t> m_edgesFrom;
   std::vector<int32_t> m_nextEdge;
   std::vector<int32_t> m_positionOf;

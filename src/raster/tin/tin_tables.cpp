@@ -59,8 +59,10 @@ int OrvTin::FindTriangle(const TinTriangle* key) const {
 int OrvTin::FindEdge(int a, int b) const {
   if (a > b) std::swap(a, b);
   if (m_index != nullptr) {
-    const int32_t at = m_edges != nullptr ? m_index->FindEdge(a, b) : 0;
-    return at != 0 ? -at : m_edgeCount + 1;
+    // Through the edges of the lower point: a few, made about the same time.
+    for (int32_t at = m_edges != nullptr ? m_index->FirstEdgeFrom(a) : 0; at != 0; at = m_index->NextEdgeFrom(at))
+      if (m_edges[at].b == b) return -at;
+    return m_edgeCount + 1;
   }
   return HybridSearch(m_edgeCount, [&](int i) {
     const TinEdge& e = m_edges[i];
@@ -155,7 +157,10 @@ void OrvTin::SettleTables() {
   delete m_index;
   m_index = nullptr;
   if (m_triangles != nullptr) TinSortTriangles(m_triangles, m_triangleCount);
-  if (m_edges != nullptr) TinSortEdges(m_edges, m_edgeCount);
+  if (m_edges != nullptr) {
+    TinSortEdges(m_edges, m_edgeCount);
+    for (int e = 1; e <= m_edgeCount; ++e) m_edges[e].pad = 0;
+  }
 }
 
 int OrvTin::RenumberTriangles() {

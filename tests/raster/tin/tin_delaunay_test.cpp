@@ -238,7 +238,8 @@ INSTANTIATE_TEST_SUITE_P(
                       ScipyCase{"uniform20000in100", PointSetKind::kUniform, 20000, false, 100},
                       ScipyCase{"clustered20000", PointSetKind::kClustered, 20000, false},
                       ScipyCase{"ring5000", PointSetKind::kRing, 5000, false},
-                      ScipyCase{"grid10000", PointSetKind::kGrid, 10000, true}),
+                      ScipyCase{"grid10000", PointSetKind::kGrid, 10000, true},
+                      ScipyCase{"strip5000", PointSetKind::kStrip, 5000, false}),
     [](const ::testing::TestParamInfo<ScipyCase>& info) { return std::string(info.param.what); });
 
 TEST(TinDelaunay, SmallSetsEqualShapelyTriangulate) {
@@ -258,3 +259,14 @@ TEST(TinDelaunay, SmallSetsEqualShapelyTriangulate) {
 }
 
 }  // namespace
+
+// Long hull edges over rows of points nearly on their line: Qhull merges
+// such nearly flat facets and splits them its own way, so the check here is
+// the empty circle of every triangle, the edges' two triangles at most and
+// Euler's count.
+TEST(TinDelaunay, LongHullEdgesOverNearlyStraightSidesKeepEveryCircleEmpty) {
+  auto tin = TriangulatedTin(RandomPoints(PointSetKind::kSides, 20000, 20007));
+  ASSERT_GT(tin->GetTriangleCount(), 0);
+  ExpectWellFormed(*tin);
+  EXPECT_EQ(EmptyCircleCheck(*tin).Violations(), 0);
+}

@@ -50,7 +50,12 @@ inline bool TinHasEdge(const OrvTin& tin, const _FPOINT& p, const _FPOINT& q) {
 
 // kRing: a band 100 wide about a circle of radius 5000, whose inside triangles
 // are long and thin with circles far larger than the point spacing.
-enum class PointSetKind { kUniform, kClustered, kGrid, kRing };
+// kStrip: a strip as long as the side and a five-hundredth of it wide,
+// whose hull edges span hundreds of point spacings. kSides: uniform points
+// inside a square whose four sides are rows of points off their line by
+// at most a millionth of the side, so that long hull edges meet many
+// points nearly on their line.
+enum class PointSetKind { kUniform, kClustered, kGrid, kRing, kStrip, kSides };
 
 // Uniform points spread over a square of the side given.
 inline std::vector<_FPOINT> RandomPoints(PointSetKind kind, int n, unsigned seed, double side = 10000) {
@@ -69,6 +74,23 @@ inline std::vector<_FPOINT> RandomPoints(PointSetKind kind, int n, unsigned seed
       const double angle = unit(random) * 2 * M_PI, radius = 4950 + unit(random) * 100;
       points.emplace_back(5000 + radius * std::cos(angle), 5000 + radius * std::sin(angle), unit(random) * 100);
     }
+    return points;
+  }
+  if (kind == PointSetKind::kStrip) {
+    for (int k = 0; k < n; ++k) points.emplace_back(unit(random) * side, unit(random) * side / 500, unit(random) * 100);
+    return points;
+  }
+  if (kind == PointSetKind::kSides) {
+    const int row = std::max(n / 20, 2);
+    for (int k = 0; k < row; ++k) {
+      const double along = side * k / row, off = (unit(random) - 0.5) * side * 1e-6;
+      points.emplace_back(along, off, 0);
+      points.emplace_back(side + off, along, 0);
+      points.emplace_back(side - along, side + off, 0);
+      points.emplace_back(off, side - along, 0);
+    }
+    while (static_cast<int>(points.size()) < n)
+      points.emplace_back(side * (0.01 + 0.98 * unit(random)), side * (0.01 + 0.98 * unit(random)), unit(random) * 100);
     return points;
   }
   std::vector<_FPOINT> centres;

@@ -212,4 +212,39 @@ TEST(TinKernel, PointsThatShareNoCellAreStillTriangulated) {
   EXPECT_EQ(TriangleCount(*tin), 200);
 }
 
+// While the kernel runs its tables take their records at their end; once it
+// ends both stand in key order and agree with each other, and the sorted
+// searches find every record.
+TEST(TinKernel, AfterTheKernelBothTablesStandInKeyOrderAndAgree) {
+  for (const PointSetKind kind : {PointSetKind::kUniform, PointSetKind::kGrid, PointSetKind::kStrip}) {
+    auto tin = GriddedTin(RandomPoints(kind, 3000, 11));
+    ASSERT_EQ(tin->TriangulateByEdgeExpansion(), 1);
+    const int m = tin->GetTriangleCount(), e = tin->GetEdgeCount();
+    ASSERT_GT(m, 0);
+    const TinTriangle* t = tin->GetTriangles();
+    const TinEdge* edges = tin->GetEdges();
+    std::vector<int> numbers;
+    for (int i = 1; i <= m; ++i) {
+      EXPECT_TRUE(t[i].P[0] < t[i].P[1] && t[i].P[1] < t[i].P[2]) << i;
+      if (i > 1) EXPECT_TRUE(std::lexicographical_compare(t[i - 1].P, t[i - 1].P + 3, t[i].P, t[i].P + 3)) << i;
+      EXPECT_EQ(tin->FindTriangle(&t[i]), -i);
+      numbers.push_back(t[i].Number);
+      for (const auto& side : {std::pair{t[i].P[0], t[i].P[1]}, {t[i].P[0], t[i].P[2]}, {t[i].P[1], t[i].P[2]}}) {
+        const int at = tin->FindEdge(side.second, side.first);
+        ASSERT_LT(at, 0) << i;
+        const TinEdge& edge = edges[-at];
+        EXPECT_NE(std::find(edge.tri, edge.tri + edge.count, t[i].Number), edge.tri + edge.count) << i;
+      }
+    }
+    std::sort(numbers.begin(), numbers.end());
+    for (int i = 0; i < m; ++i) EXPECT_EQ(numbers[static_cast<size_t>(i)], i + 1);
+    for (int k = 1; k <= e; ++k) {
+      if (k > 1) EXPECT_TRUE(edges[k - 1].a < edges[k].a || (edges[k - 1].a == edges[k].a && edges[k - 1].b < edges[k].b)) << k;
+      EXPECT_EQ(tin->FindEdge(edges[k].a, edges[k].b), -k);
+      EXPECT_TRUE(edges[k].count >= 1 && edges[k].count <= 2) << k;
+    }
+    EXPECT_EQ(static_cast<long>(tin->GetPointCount()) - e + m, 1);
+  }
+}
+
 }  // namespace
