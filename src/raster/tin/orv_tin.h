@@ -25,6 +25,7 @@ class QyProgress;
 class QyXmlWrite;
 struct TinPointGrid;
 class TinTableIndex;
+struct TinEdgeShadow;
 
 struct TinTriangle {
   int32_t Number;       // > 0 in use, negated when deleted
@@ -51,18 +52,6 @@ struct TinEdge {
 
 // A third point offered to an edge: its number and its squared distance to
 // the edge's midpoint.
-// An edge with one triangle: the triangle's apex and its side of the edge's
-// line (the orientation test's answer), the squared distance from the
-// edge's midpoint beyond which no point on that side can add a triangle to
-// the edge (infinite when not known), and whether no point lies on the
-// other side at all.
-struct TinOpenSide {
-  int32_t apex = 0;
-  int side = 0;
-  double apexReach2 = 0;
-  bool beyondEmpty = false;
-};
-
 struct TinCandidate {
   int32_t point;
   double distance2;
@@ -263,8 +252,11 @@ class OrvTin : public OrvBase, public CoordInfo {
   // and out, for candidates given in several parts.
   int TryEdgeCounting(int a, int b, const TinCandidate* candidates, int count, std::vector<int32_t>* thirds,
                       int* found);
-  // What an edge with one triangle can still be given: see TinOpenSide.
-  TinOpenSide OpenSideOf(int a, int b, const std::vector<int32_t>& hull) const;
+  // What the far points can still do to the edge a, b (tin_edge_shadow.h).
+  TinEdgeShadow ShadowOf(int a, int b, const std::vector<int32_t>& hull) const;
+  // The same for the given third points of the edge's triangles, without
+  // the reaches.
+  TinEdgeShadow ShadowOfThirds(int a, int b, const int32_t* thirds, int count) const;
   // The triangle of this number, or null.
   const TinTriangle* TriangleByNumber(int number) const;
 

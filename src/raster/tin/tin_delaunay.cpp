@@ -30,6 +30,7 @@
 #include "geometry/qy_plane_geom.h"
 #include "layers/orv_layer.h"
 #include "raster/tin/orv_tin.h"
+#include "raster/tin/tin_edge_shadow.h"
 #include "raster/tin/tin_grid.h"
 #include "raster/tin/tin_hull.h"
 #include "raster/tin/tin_point_rings.h"
@@ -410,6 +411,9 @@ int OrvTin::TryEdgeCounting(int a, int b, const TinCandidate* candidates, int co
   }
   int32_t hints[5];
   std::copy(thirdOf, thirdOf + std::max(known, 0), hints);
+  // A point whose circle one of the edge's third points lies well inside
+  // is kept out by it, and needs no circle of its own.
+  const TinEdgeShadow shadow = known == 1 || known == 2 ? ShadowOfThirds(a, b, thirdOf, known) : TinEdgeShadow{};
   int32_t blocker = 0;
   auto exists = [&](int c) {
     if (known >= 0) return std::find(thirdOf, thirdOf + known, c) != thirdOf + known;
@@ -427,6 +431,7 @@ int OrvTin::TryEdgeCounting(int a, int b, const TinCandidate* candidates, int co
       if (++found >= 2) break;
       continue;
     }
+    if (shadow.count > 0 && !shadow.Keep(c, m_points[c].x, m_points[c].y)) continue;
     _FPOINT centre;
     double radius = 0;
     if (!CircleThrough(m_points[a], m_points[b], m_points[c], &centre, &radius)) continue;
@@ -493,54 +498,58 @@ int OrvTin::CollectOpenEdges(std::vector<TinEdge>& out) const {
   return static_cast<int>(out.size());
 }
 
-TinOpenSide OrvTin::OpenSideOf(int a, int b, const std::vector<int32_t>& hull) const {
-  TinOpenSide open;
-  open.apexReach2 = std::numeric_limits<double>::infinity();
-  const int at = FindEdge(a, b);
-  if (at >= 0 || m_edges[-at].count != 1) return open;
-  const TinTriangle* t = TriangleByNumber(m_edges[-at].tri[0]);
-  if (t == nullptr || t->Number < 0) return open;
-  const int apex = t->P[0] != a && t->P[0] != b ? t->P[0] : t->P[1] != a && t->P[1] != b ? t->P[1] : t->P[2];
+TinEdgeShadow OrvTin::ShadowOfThirds(int a, int b, const int32_t* thirds, int count) const {
+  TinEdgeShadow shadow;
+  if (count < 1 || count > 2) return shadow;
   const _FPOINT& pa = m_points[a];
   const _FPOINT& pb = m_points[b];
-  const _FPOINT& pc = m_points[apex];
-  open.side = TinOrient(pa, pb, pc);
-  if (open.side == 0) return open;
-  open.apex = apex;
-  open.beyondEmpty = !TinHullReaches(hull, m_points, pa, pb, -open.side);
-  // A point c on the apex's side of the edge's line at a distance D > l of
-  // the midpoint M (l half the edge, y the height of c) has its circle
-  // through a and b centred at s = (D² - l²) / 2y >= (D² - l²) / 2D along
-  // the normal towards the apex; the apex, at height v and with its own
-  // circle centred at s0, lies inside that circle by at least
-  // v (s - s0) / r(s), r(s) = sqrt(l² + s²), which over s >= s_min is at
-  // least v min(f(s_min), 1) for s0 < 0 and v f(s_min) for s0 >= 0, with
-  // f(s) = (s - s0) / r(s). Once that margin passes the tolerance well, the
-  // apex keeps c's triangle out.
-  const double ex = pb.x - pa.x, ey = pb.y - pa.y;
-  const double length = std::hypot(ex, ey);
-  if (!(length > 0)) return open;
-  const double half = length / 2;
-  const double mx = (pa.x + pb.x) / 2, my = (pa.y + pb.y) / 2;
-  const double u = ((pc.x - mx) * ex + (pc.y - my) * ey) / length;
-  const double v = std::fabs((pc.x - mx) * ey - (pc.y - my) * ex) / length;
-  const double margin = 2 * GetTolerance() + 1e-9 * (length + v + std::fabs(mx) + std::fabs(my));
-  if (!(v > 2 * margin)) return open;
-  const double s0 = (u * u + v * v - half * half) / (2 * v);
-  for (double step = 1.0 / 1024; step < 1e30; step *= 1.5) {
-    const double d = half * (1 + step);
-    const double s = (d * d - half * half) / (2 * d);
-    if (!(s > 0) || s <= s0) continue;
-    double f = (s - s0) / std::hypot(half, s);
-    if (s0 < 0) f = std::min(f, 1.0);
-    if (v * f > margin) {
-      // The apex itself lies within the reach, so that it is always met.
-      const double ax = pc.x - mx, ay = pc.y - my;
-      open.apexReach2 = std::max(d * d, (ax * ax + ay * ay) * (1 + 1e-9));
-      return open;
-    }
+  shadow.ex = pb.x - pa.x, shadow.ey = pb.y - pa.y;
+  shadow.length = std::hypot(shadow.ex, shadow.ey);
+  if (!(shadow.length > 0)) return shadow;
+  shadow.half = shadow.length / 2;
+  shadow.mx = (pa.x + pb.x) / 2, shadow.my = (pa.y + pb.y) / 2;
+  shadow.margin = 2 * GetTolerance() +
+                  1e-9 * (shadow.length + std::fabs(shadow.mx) + std::fabs(shadow.my) + shadow.half);
+  for (int k = 0; k < count; ++k) {
+    const int c = thirds[k];
+    const _FPOINT& pc = m_points[c];
+    const int side = TinOrient(pa, pb, pc);
+    const double ux = pc.x - shadow.mx, uy = pc.y - shadow.my;
+    const double u = (ux * shadow.ex + uy * shadow.ey) / shadow.length;
+    const double v = std::fabs(ux * shadow.ey - uy * shadow.ex) / shadow.length;
+    if (side == 0 || !(v > 4 * shadow.margin)) return TinEdgeShadow{};
+    shadow.third[k] = c;
+    shadow.side[k] = side;
+    shadow.v[k] = v;
+    shadow.s0[k] = (u * u + v * v - shadow.half * shadow.half) / (2 * v);
   }
-  return open;
+  shadow.count = count;
+  return shadow;
+}
+
+TinEdgeShadow OrvTin::ShadowOf(int a, int b, const std::vector<int32_t>& hull) const {
+  const int at = FindEdge(a, b);
+  if (at >= 0) return TinEdgeShadow{};
+  const TinEdge& edge = m_edges[-at];
+  if (edge.count < 1 || edge.count > 2) return TinEdgeShadow{};
+  int32_t thirds[2];
+  for (int k = 0; k < edge.count; ++k) {
+    const TinTriangle* t = TriangleByNumber(edge.tri[k]);
+    if (t == nullptr) return TinEdgeShadow{};
+    thirds[k] = t->P[0] != a && t->P[0] != b ? t->P[0] : t->P[1] != a && t->P[1] != b ? t->P[1] : t->P[2];
+  }
+  TinEdgeShadow shadow = ShadowOfThirds(a, b, thirds, edge.count);
+  if (shadow.count == 1) {
+    const double reach2 = shadow.Reach2(0);
+    const double ux = m_points[thirds[0]].x - shadow.mx, uy = m_points[thirds[0]].y - shadow.my;
+    if (!TinHullReaches(hull, m_points, m_points[a], m_points[b], -shadow.side[0]))
+      shadow.stop2 = reach2;
+    else if (std::isfinite(reach2))
+      shadow.across2 = std::max(reach2, (ux * ux + uy * uy) * (1 + 1e-9));
+  } else if (shadow.count == 2 && shadow.side[0] == -shadow.side[1]) {
+    shadow.stop2 = std::max(shadow.Reach2(0), shadow.Reach2(1));
+  }
+  return shadow;
 }
 
 const TinTriangle* OrvTin::TriangleByNumber(int number) const {
@@ -584,15 +593,16 @@ int OrvTin::ExpandEdges(const std::vector<TinEdge>& list, std::vector<TinEdge>& 
       int32_t i1, j1, i2, j2;
       grid.CellOf(mx - reach, my - reach, &i1, &j1);
       grid.CellOf(mx + reach, my + reach, &i2, &j2);
-      for (int32_t i = i1; i <= i2; ++i)
-        for (int32_t j = j1; j <= j2; ++j) {
-          const int32_t count = grid.CellCount(i, j);
-          const int32_t* items = count > 0 ? grid.CellItems(i, j) : nullptr;
-          for (int32_t e = 0; e < count; ++e) {
-            const double d2 = Distance2(m_points[items[e]], mx, my);
-            if (d2 < limit) candidates.push_back({items[e], d2});
-          }
+      // Row by row, each row's cells one run of the grid's items.
+      for (int32_t j = j1; j <= j2; ++j) {
+        int32_t first, last;
+        grid.RowRun(i1, i2, j, &first, &last);
+        const double* xy = grid.xy.data();
+        for (int32_t e = first; e < last; ++e) {
+          const double ex = xy[2 * e] - mx, ey = xy[2 * e + 1] - my, d2 = ex * ex + ey * ey;
+          if (d2 < limit) candidates.push_back({grid.items[static_cast<size_t>(e)], d2});
         }
+      }
     }
     thirds.clear();
     if (limited && !candidates.empty()) {
@@ -603,32 +613,23 @@ int OrvTin::ExpandEdges(const std::vector<TinEdge>& list, std::vector<TinEdge>& 
       // Every point, nearest to the midpoint first: taken ring by ring, so
       // that the edge measures only as far as its tries go, and no farther
       // than the points that could still add a triangle.
-      // Beyond the apex's reach only the points on the other side of the
-      // edge's line (and the apex itself, which counts) can change what the
-      // tries find; when no hull corner lies there, nothing farther can.
+      // The points the edge's own triangles keep out are passed over; the
+      // tries stop where nothing farther can add a triangle, and beyond the
+      // reach of a single triangle's third point only the cells across the
+      // edge from it are read.
       if (hull.empty()) hull = TinHullCorners(m_points, m_pointCount);
-      const TinOpenSide open = OpenSideOf(a, b, hull);
-      const bool reached = std::isfinite(open.apexReach2);
-      TinPointRings rings(grid, m_points, mx, my, reached ? std::sqrt(open.apexReach2) : std::sqrt(limit));
+      const TinEdgeShadow shadow = ShadowOf(a, b, hull);
+      const bool stops = std::isfinite(shadow.stop2);
+      const bool across = std::isfinite(shadow.across2);
+      TinPointRings rings(grid, m_points, mx, my, std::sqrt(limit));
+      if (shadow.count > 0) rings.Filter(&shadow);
       int found = 0;
-      bool beyond = false;
       while (found < 2 && rings.Next(candidates)) {
-        if (beyond) {
-          candidates.erase(std::remove_if(candidates.begin(), candidates.end(),
-                                          [&](const TinCandidate& t) {
-                                            return t.point != open.apex &&
-                                                   TinOrient(pa, pb, m_points[t.point]) != -open.side;
-                                          }),
-                           candidates.end());
-        }
         if (!candidates.empty())
           TryEdgeCounting(a, b, candidates.data(), static_cast<int>(candidates.size()), &thirds, &found);
         if (m_error & kTinErrMemory) return 0;
-        if (reached && rings.Outer2() >= open.apexReach2) {
-          if (open.beyondEmpty) break;
-          if (!beyond) rings.KeepSide(pa, pb, -open.side);
-          beyond = true;
-        }
+        if (stops && rings.Outer2() >= shadow.stop2) break;
+        if (across && rings.Outer2() >= shadow.across2) rings.KeepSide(pa, pb, -shadow.side[0]);
       }
     }
     for (const int32_t c : thirds)

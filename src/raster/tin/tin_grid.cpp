@@ -84,6 +84,7 @@ int OrvTin::BuildPointGrid() {
   try {
     grid->start.assign(cells + 1, 0);
     grid->items.resize(static_cast<size_t>(n));
+    grid->xy.resize(static_cast<size_t>(n) * 2);
     grid->placeOf.resize(static_cast<size_t>(n) + 1);
     cellOf.resize(static_cast<size_t>(n) + 1);
     fill.resize(cells);
@@ -103,7 +104,12 @@ int OrvTin::BuildPointGrid() {
   }
   for (size_t c = 0; c < cells; ++c) grid->start[c + 1] += grid->start[c];
   std::copy(grid->start.begin(), grid->start.end() - 1, fill.begin());
-  for (int k = 1; k <= n; ++k) grid->items[static_cast<size_t>(fill[static_cast<size_t>(cellOf[static_cast<size_t>(k)])]++)] = k;
+  for (int k = 1; k <= n; ++k) {
+    const size_t at = static_cast<size_t>(fill[static_cast<size_t>(cellOf[static_cast<size_t>(k)])]++);
+    grid->items[at] = k;
+    grid->xy[2 * at] = m_points[k].x;
+    grid->xy[2 * at + 1] = m_points[k].y;
+  }
   for (int e = 1; e <= m_edgeCount; ++e) {
     grid->edgeWidth = std::max(grid->edgeWidth, m_edges[e].box[2] - m_edges[e].box[0]);
     grid->edgeHeight = std::max(grid->edgeHeight, m_edges[e].box[3] - m_edges[e].box[1]);

@@ -20,6 +20,10 @@ struct TinPointGrid {
   // items[start[c]] .. items[start[c + 1] - 1].
   std::vector<int32_t> start;
   std::vector<int32_t> items;
+  // The x and y of each item beside it: items[k]'s at xy[2k], xy[2k + 1].
+  // The cells of a row follow one another, so a run of cells along a row is
+  // one run of items and coordinates.
+  std::vector<double> xy;
   // The widest and the tallest box of the edges made while the grid is
   // kept, so that an edge whose box meets a rectangle is found through the
   // points near it.
@@ -44,4 +48,9 @@ struct TinPointGrid {
     return start[c + 1] - start[c];
   }
   const int32_t* CellItems(int32_t i, int32_t j) const { return items.data() + start[i + j * nx]; }
+  // The items of cells i1..i2 of row j: [*first, *last).
+  void RowRun(int32_t i1, int32_t i2, int32_t j, int32_t* first, int32_t* last) const {
+    *first = start[i1 + j * nx];
+    *last = start[i2 + 1 + j * nx];
+  }
 };

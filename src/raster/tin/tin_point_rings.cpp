@@ -5,6 +5,7 @@
 #include <cmath>
 #include <limits>
 
+#include "raster/tin/tin_edge_shadow.h"
 #include "raster/tin/tin_grid.h"
 
 TinPointRings::TinPointRings(const TinPointGrid& grid, const _FPOINT* points, double x, double y, double first)
@@ -76,7 +77,8 @@ bool TinPointRings::Next(std::vector<TinCandidate>& out) {
       for (int32_t e = 0; e < count; ++e) {
         const _FPOINT& p = m_points[items[e]];
         const double dx = p.x - m_x, dy = p.y - m_y, d2 = dx * dx + dy * dy;
-        if (d2 >= inner2 && (last || d2 < outer2)) out.push_back({items[e], d2});
+        if (d2 >= inner2 && (last || d2 < outer2) && (m_filter == nullptr || m_filter->Keep(items[e], p.x, p.y)))
+          out.push_back({items[e], d2});
       }
     }
   std::sort(out.begin(), out.end(), [](const TinCandidate& u, const TinCandidate& v) {

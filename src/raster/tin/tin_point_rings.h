@@ -12,6 +12,7 @@
 #include "raster/tin/orv_tin.h"
 
 struct TinPointGrid;
+struct TinEdgeShadow;
 
 class TinPointRings {
  public:
@@ -24,6 +25,9 @@ class TinPointRings {
   // a-b than side (the orientation test's answer) are passed over; points of
   // the cells taken are all given, on whichever side.
   void KeepSide(const _FPOINT& a, const _FPOINT& b, int side);
+  // From the next ring on, the points the filter does not keep are left
+  // out (null: none).
+  void Filter(const TinEdgeShadow* filter) { m_filter = filter; }
   // The squared outer radius of the ring last given (infinite for the last).
   double Outer2() const { return m_outer2; }
 
@@ -38,4 +42,5 @@ class TinPointRings {
   bool m_sided = false;
   double m_ax = 0, m_ay = 0, m_ex = 0, m_ey = 0;
   int m_side = 0;
+  const TinEdgeShadow* m_filter = nullptr;
 };

@@ -77,43 +77,26 @@ bool TinKeySet::Insert(uint64_t key) {
 }
 
 TinTableIndex::TinTableIndex(int32_t pointCount)
-    : m_triangleSlots(1024, Slot{0, 0}),
-      m_edgesFrom(static_cast<size_t>(pointCount) + 1, 0), m_nextEdge(1, 0) {}
-
-void TinTableIndex::Place(std::vector<Slot>& slots, uint64_t key, int32_t position) {
-  const size_t mask = slots.size() - 1;
-  for (size_t s = Mix(key) & mask;; s = (s + 1) & mask)
-    if (slots[s].position == 0) {
-      slots[s] = {key, position};
-      return;
-    }
-}
-
-void TinTableIndex::Grow(std::vector<Slot>& slots, size_t used) {
-  if (used * 2 < slots.size()) return;
-  std::vector<Slot> grown(slots.size() * 2, Slot{0, 0});
-  for (const Slot& slot : slots)
-    if (slot.position != 0) Place(grown, slot.key, slot.position);
-  slots.swap(grown);
-}
-
-int32_t TinTableIndex::FindTriangle(const TinTriangle* table, const int32_t* corners) const {
-  const uint64_t key = TripleHash(corners);
-  const size_t mask = m_triangleSlots.size() - 1;
-  for (size_t s = Mix(key) & mask;; s = (s + 1) & mask) {
-    const Slot& slot = m_triangleSlots[s];
-    if (slot.position == 0) return 0;
-    if (slot.key != key) continue;
-    const int32_t* p = table[slot.position].P;
-    if (p[0] == corners[0] && p[1] == corners[1] && p[2] == corners[2]) return slot.position;
-  }
-}
+    : m_edgesFrom(static_cast<size_t>(pointCount) + 1, 0), m_nextEdge(1, 0), m_higherEnd(1, 0) {}
 
 void TinTableIndex::AddTriangle(const TinTriangle* table, int32_t position) {
-  Grow(m_triangleSlots, m_triangleUsed + 1);
-  Place(m_triangleSlots, TripleHash(table[position].P), position);
-  ++m_triangleUsed;
   NoteNumber(table[position].Number, position);
+}
+
+int32_t TinTableIndex::FindDropped(const TinTriangle* table, const int32_t* corners) {
+  for (const int32_t number : m_dropped) {
+    const int32_t at = PositionOfNumber(number);
+    if (at > 0) m_droppedAt.emplace(TripleHash(table[at].P), at);
+  }
+  m_dropped.erase(std::remove_if(m_dropped.begin(), m_dropped.end(),
+                                 [&](int32_t number) { return PositionOfNumber(number) > 0; }),
+                  m_dropped.end());
+  const auto [from, to] = m_droppedAt.equal_range(TripleHash(corners));
+  for (auto it = from; it != to; ++it) {
+    const int32_t* p = table[it->second].P;
+    if (p[0] == corners[0] && p[1] == corners[1] && p[2] == corners[2]) return it->second;
+  }
+  return 0;
 }
 
 void TinTableIndex::NoteNumber(int32_t number, int32_t position) {
@@ -124,8 +107,11 @@ void TinTableIndex::NoteNumber(int32_t number, int32_t position) {
 }
 
 void TinTableIndex::AddEdge(const TinEdge* table, int32_t position) {
-  if (m_nextEdge.size() <= static_cast<size_t>(position))
+  if (m_nextEdge.size() <= static_cast<size_t>(position)) {
     m_nextEdge.resize(std::max<size_t>(static_cast<size_t>(position) + 1, m_nextEdge.size() * 2), 0);
+    m_higherEnd.resize(m_nextEdge.size(), 0);
+  }
+  m_higherEnd[static_cast<size_t>(position)] = table[position].b;
   const size_t u = static_cast<size_t>(table[position].a);
   if (u >= m_edgesFrom.size()) m_edgesFrom.resize(u + 1, 0);
   m_nextEdge[static_cast<size_t>(position)] = m_edgesFrom[u];

@@ -8,6 +8,7 @@
 // way.
 #pragma once
 #include <cstdint>
+#include <unordered_map>
 #include <vector>
 
 struct TinTriangle;
@@ -29,9 +30,13 @@ class TinTableIndex {
  public:
   explicit TinTableIndex(int32_t pointCount);
 
-  // The position of the triangle with these ascending corners in its
-  // table, or 0. Edges are found through the edges of their lower point.
-  int32_t FindTriangle(const TinTriangle* table, const int32_t* corners) const;
+  // Triangles are found through the triangles their sides list, edges
+  // through the edges of their lower point. A side lists at most four
+  // triangles: the numbers of those a side could not list are kept, and
+  // FindDropped looks among them for the triangle with these ascending
+  // corners (its position, or 0).
+  void NoteDropped(int32_t number) { m_dropped.push_back(number); }
+  int32_t FindDropped(const TinTriangle* table, const int32_t* corners);
   // Records the record newly stored at this position.
   void AddTriangle(const TinTriangle* table, int32_t position);
   void AddEdge(const TinEdge* table, int32_t position);
@@ -41,6 +46,9 @@ class TinTableIndex {
     return u >= 0 && static_cast<size_t>(u) < m_edgesFrom.size() ? m_edgesFrom[static_cast<size_t>(u)] : 0;
   }
   int32_t NextEdgeFrom(int32_t position) const { return m_nextEdge[static_cast<size_t>(position)]; }
+  // The higher point of the edge at this position, kept beside the chain
+  // so that a walk along it reads no edge record.
+  int32_t HigherEnd(int32_t position) const { return m_higherEnd[static_cast<size_t>(position)]; }
   // Where the triangle of this number stands (0: unknown).
   void NoteNumber(int32_t number, int32_t position);
   int32_t PositionOfNumber(int32_t number) const {
@@ -49,19 +57,12 @@ class TinTableIndex {
   }
 
  private:
-  // A slot: the triangle's corners' hash and the record's position, 0 when
-  // empty.
-  struct Slot {
-    uint64_t key;
-    int32_t position;
-  };
-  static void Place(std::vector<Slot>& slots, uint64_t key, int32_t position);
-  static void Grow(std::vector<Slot>& slots, size_t used);
-
-  std::vector<Slot> m_triangleSlots;
-  size_t m_triangleUsed = 0;
+  // The dropped numbers not yet placed by their corners, and those placed.
+  std::vector<int32_t> m_dropped;
+  std::unordered_multimap<uint64_t, int32_t> m_droppedAt;
   std::vector<int32_t> m_edgesFrom;
   std::vector<int32_t> m_nextEdge;
+  std::vector<int32_t> m_higherEnd;
   std::vector<int32_t> m_positionOf;
 };
 

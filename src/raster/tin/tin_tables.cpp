@@ -50,7 +50,19 @@ int CompareTriple(const int32_t* key, const int32_t* record) {
 
 int OrvTin::FindTriangle(const TinTriangle* key) const {
   if (m_index != nullptr) {
-    const int32_t at = m_index->FindTriangle(m_triangles, key->P);
+    // Through the triangles its first side lists, or when that side lists
+    // four, those a side could not list.
+    int32_t corners[3] = {key->P[0], key->P[1], key->P[2]};
+    std::sort(corners, corners + 3);
+    const int e = FindEdge(corners[0], corners[1]);
+    if (e > 0) return m_triangleCount + 1;
+    const TinEdge& edge = m_edges[-e];
+    for (int k = 0; k < edge.count; ++k) {
+      const int32_t at = m_index->PositionOfNumber(edge.tri[k]);
+      if (at > 0 && std::equal(corners, corners + 3, m_triangles[at].P)) return -at;
+    }
+    if (edge.count < 4) return m_triangleCount + 1;
+    const int32_t at = m_index->FindDropped(m_triangles, corners);
     return at != 0 ? -at : m_triangleCount + 1;
   }
   return HybridSearch(m_triangleCount, [&](int i) { return CompareTriple(key->P, m_triangles[i].P); });
@@ -61,7 +73,7 @@ int OrvTin::FindEdge(int a, int b) const {
   if (m_index != nullptr) {
     // Through the edges of the lower point: a few, made about the same time.
     for (int32_t at = m_edges != nullptr ? m_index->FirstEdgeFrom(a) : 0; at != 0; at = m_index->NextEdgeFrom(at))
-      if (m_edges[at].b == b) return -at;
+      if (m_index->HigherEnd(at) == b) return -at;
     return m_edgeCount + 1;
   }
   return HybridSearch(m_edgeCount, [&](int i) {
@@ -79,7 +91,10 @@ int OrvTin::LinkEdge(int a, int b, int t) {
     TinEdge& e = m_edges[-at];
     for (int k = 0; k < e.count; ++k)
       if (e.tri[k] == t) return 1;
-    if (e.count < 4) e.tri[e.count++] = t;
+    if (e.count < 4)
+      e.tri[e.count++] = t;
+    else if (m_index != nullptr)
+      m_index->NoteDropped(t);
     return 1;
   }
   if (m_edgeCount + 1 >= m_edgeCapacity || m_edges == nullptr) {
@@ -194,6 +209,8 @@ int OrvTin::FindTriangleByNumber(int number) const {
 }
 
 int OrvTin::DeleteTriangle(int number) {
+  // A deleted record is found again by its corners only in the sorted table.
+  SettleTables();
   const int at = FindTriangleByNumber(number);
   if (at == 0) return 0;
   TinTriangle& t = m_triangles[at];
