@@ -76,7 +76,9 @@ bool RunSpline(const std::vector<_FPOINT>& input, int steps, std::vector<_FPOINT
 
 int QyArcPolyline(const _FPOINT& centre, double radius, int segments, double a0, double a1,
                   QyArray<_FPOINT, const _FPOINT&>& out) {
-  out.RemoveAll();
+  // Emptied, keeping its room: a caller that draws one arc after another
+  // into the same array allocates once.
+  out.SetSize(0);
   int n = segments;
   if (segments < 8) {
     n = static_cast<int>(std::fabs(a1 - a0) * 180 / kPi + 0.5);
