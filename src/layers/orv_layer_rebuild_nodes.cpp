@@ -240,7 +240,8 @@ int OrvLayer::RebuildNodes(uint32_t flags, QyProgress* progress) {
   };
 
   // The old lists go; a node that is not valid keeps none from the block of
-  // lists given back below.
+  // lists given back below, and a copy of its own of a list AddArc gave it
+  // (those blocks are given back too).
   NodeHash hash(m_nodeCount, IsDegrees() != 0, GetTolerance());
   const int nodes = m_nodeCount;
   std::vector<NodeHash::Waiting> waiting;
@@ -256,12 +257,18 @@ int OrvLayer::RebuildNodes(uint32_t flags, QyProgress* progress) {
   }
   hash.AddAll(waiting);
   std::vector<NodeHash::Waiting>().swap(waiting);
-  if (m_nodeListBlock != nullptr)
-    for (int n = 0; n < m_nodeCapacity; ++n)
-      if (IsInNodeListBlock(m_nodes[n].Arcs)) {
-        m_nodes[n].Arcs = nullptr;
-        m_nodes[n].ArcCount = 0;
+  if (m_nodeListBlock != nullptr || !addedListBlocks_.empty())
+    for (int n = 0; n < m_nodeCapacity; ++n) {
+      OrvNodeRecord& node = m_nodes[n];
+      if (!IsInNodeListBlock(node.Arcs)) continue;
+      int32_t* own = nullptr;
+      if (node.ArcCount > 0 && IsInAddedNodeLists(node.Arcs)) {
+        own = static_cast<int32_t*>(std::malloc(static_cast<size_t>(node.ArcCount) * sizeof(int32_t)));
+        if (own != nullptr) std::copy(node.Arcs, node.Arcs + node.ArcCount, own);
       }
+      node.Arcs = own;
+      if (own == nullptr) node.ArcCount = 0;
+    }
 
   // Each arc end finds its node; the lists are laid out after, in the order
   // the ends came, all in one block.
@@ -288,6 +295,7 @@ int OrvLayer::RebuildNodes(uint32_t flags, QyProgress* progress) {
   std::free(m_nodeListBlock);
   m_nodeListBlock = nullptr;
   m_nodeListBlockSize = 0;
+  ReleaseAddedNodeLists();
   auto* block = entries > 0 ? static_cast<int32_t*>(std::malloc(entries * sizeof(int32_t))) : nullptr;
   if (block != nullptr) {
     m_nodeListBlock = reinterpret_cast<uint8_t*>(block);
