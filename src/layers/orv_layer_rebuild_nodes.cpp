@@ -275,8 +275,38 @@ int OrvLayer::RebuildNodes(uint32_t flags, QyProgress* progress) {
   const uint32_t attachFlags = ((flags & 0x1) ? 1u : 0u) | ((flags & 0x100) ? 2u : 0u);
   const int arcs = m_arcCount;
   std::vector<int32_t> endNodes(2 * (static_cast<size_t>(std::max(0, arcs)) + 1), 0);
+  // An end's look-up waits on three loads far apart in memory: the arc's
+  // end vertex, the bucket of its position and the bucket's list. They are
+  // asked for ahead of the arcs that need them, a step at a time (the
+  // vertices of the arc kAheadVertex on, the buckets of the arc kAheadBucket
+  // on, whose vertices came before, the lists of the arc kAheadList on).
+  constexpr int kAheadVertex = 24, kAheadBucket = 12, kAheadList = 4;
+  auto endsOf = [this, arcs](int a, const double** first, const double** last) {
+    if (a > arcs) return false;
+    const OrvArcRecord& arc = m_arcs[a];
+    if (arc.Valid != 1 || arc.AP == nullptr || arc.PointCount < 1) return false;
+    *first = arc.AP;
+    *last = arc.AP + 3 * (arc.PointCount - 1);
+    return true;
+  };
+  auto askAhead = [&](int a) {
+    const double *first = nullptr, *last = nullptr;
+    if (endsOf(a + kAheadVertex, &first, &last)) {
+      __builtin_prefetch(first);
+      __builtin_prefetch(last);
+    }
+    if (endsOf(a + kAheadBucket, &first, &last)) {
+      __builtin_prefetch(&hash.buckets[hash.BucketOf(first)]);
+      __builtin_prefetch(&hash.buckets[hash.BucketOf(last)]);
+    }
+    if (endsOf(a + kAheadList, &first, &last)) {
+      __builtin_prefetch(hash.buckets[hash.BucketOf(first)].list);
+      __builtin_prefetch(hash.buckets[hash.BucketOf(last)].list);
+    }
+  };
   for (int a = 1; a <= arcs; ++a) {
     report(a, arcs);
+    askAhead(a);
     if (m_arcs[a].Valid != 1) continue;
     for (const int e : {a, -a}) {
       const int n = AttachArcEnd(e, hash, attachFlags);
