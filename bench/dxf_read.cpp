@@ -6,7 +6,11 @@
 // size in kilobytes (default 200,000). The counters give what the layers
 // hold (arcs, their vertices, nodes, points) beside the layer's megabytes. Memory: the read's peak growth beside the project it
 // delivers (what stays resident with the project alone once the reader is
-// gone): read_peak_over_layer, goal at most 1.5.
+// gone): read_peak_over_layer, goal at most 1.5. The vertex digest after
+// the run covers the arcs' vertices; VELUNOR_BENCH_DXF_LAYER_DIGEST=1 prints
+// besides one digest a layer of everything it holds (arcs with their nodes
+// and extents, nodes with their positions and arc lists, points, polygons
+// and every cell of the attribute tables), untimed.
 #include <benchmark/benchmark.h>
 #include <malloc.h>
 
@@ -22,8 +26,10 @@
 #include <random>
 #include <string>
 
+#include "attrdb/orv_db.h"
 #include "exchange/cad/dxf_import.h"
 #include "layers/orv_layer.h"
+#include "layers/orv_layer_records.h"
 #include "platform/plat_utf8.h"
 #include "project/orv_mgr.h"
 
@@ -96,6 +102,44 @@ struct VertexDigest {
   }
 };
 
+// One digest of everything a layer holds, record by record.
+uint64_t LayerDigest(OrvLayer& layer) {
+  VertexDigest digest;
+  auto add = [&digest](const auto& value) { digest.Add(&value, sizeof value); };
+  for (int n = 1; n <= layer.GetCount(kOrvKindArc, 1); ++n)
+    if (const OrvArcRecord* arc = layer.GetArc(n, 1)) {
+      add(arc->Valid), add(arc->N1), add(arc->N2), add(arc->RA), add(arc->LA), add(arc->PointCount);
+      digest.Add(arc->Bounds, sizeof arc->Bounds);
+      if (arc->AP) digest.Add(arc->AP, sizeof(double) * 3 * static_cast<size_t>(arc->PointCount));
+    }
+  for (int n = 1; n <= layer.GetCount(kOrvKindNode, 1); ++n)
+    if (const OrvNodeRecord* node = layer.GetNode(n, 1)) {
+      add(node->Valid), add(node->ArcCount);
+      digest.Add(node->P, sizeof node->P);
+      if (node->Arcs && node->ArcCount > 0) digest.Add(node->Arcs, sizeof(int32_t) * static_cast<size_t>(node->ArcCount));
+    }
+  for (int n = 1; n <= layer.GetCount(kOrvKindPoint, 1); ++n)
+    if (const OrvPointRecord* point = layer.GetPoint(n, 1)) {
+      add(point->Valid);
+      digest.Add(point->P, sizeof point->P);
+    }
+  for (int n = 1; n <= layer.GetCount(kOrvKindPolygon, 1); ++n)
+    if (const OrvPolygonRecord* polygon = layer.GetPolygon(n, 1)) add(polygon->Valid);
+  for (const int kind : {kOrvKindNode, kOrvKindArc, kOrvKindPolygon, kOrvKindPoint}) {
+    OrvDb* table = layer.GetKindDb(kind);
+    if (!table) continue;
+    const int records = layer.GetCount(kind, 1);
+    for (int f = 0; f < table->GetFieldCount(); ++f)
+      for (int r = 0; r <= records; ++r) {
+        char16_t text[1024] = {};
+        const int length = table->GetCellText(f, r, text, 1023, 0);
+        add(length);
+        digest.Add(text, sizeof(char16_t) * std::char_traits<char16_t>::length(text));
+      }
+  }
+  return digest.hash;
+}
+
 void ReadDxf(benchmark::State& state) {
   const std::string& path = DxfPath();
   double layerMegabytes = 0, readPeak = 0;
@@ -134,6 +178,10 @@ void ReadDxf(benchmark::State& state) {
     state.counters["nodes"] = nodes;
     state.counters["points"] = points;
     std::fprintf(stderr, "vertex digest %016llx\n", static_cast<unsigned long long>(digest.hash));
+    if (BenchEnvNumber("VELUNOR_BENCH_DXF_LAYER_DIGEST", 0) > 0)
+      for (int i = 0; project && i < project->GetLayerCount(); ++i)
+        if (OrvLayer* layer = project->GetLayerAt(i))
+          std::fprintf(stderr, "layer digest %d %016llx\n", i, static_cast<unsigned long long>(LayerDigest(*layer)));
     state.ResumeTiming();
     malloc_trim(0);
     layerMegabytes = BenchResidentMegabytes() - before;

@@ -1,7 +1,9 @@
 // Circular arcs by centre and angles, and the chord-length cubic spline.
 #include "geometry/qy_arc_curves.h"
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <vector>
 
 #include "geometry/qy_simplify_corridor.h"
@@ -72,11 +74,41 @@ bool RunSpline(const std::vector<_FPOINT>& input, int steps, std::vector<_FPOINT
   return true;
 }
 
+// The cosines and sines of the angles a0 + k (a1 - a0) / n, k = 0 ... n, of
+// the span a thread drew last: circles drawn one after another take the
+// same angles, and their values are looked up instead of taken again.
+struct SpanAngles {
+  uint64_t from = 0, to = 0;  // the bits of a0 and a1
+  int segments = -1;
+  std::vector<double> cosines, sines;
+};
+constexpr int kMostRememberedSegments = 1440;
+
+const SpanAngles& AnglesOf(double a0, double a1, int n) {
+  thread_local SpanAngles angles;
+  const uint64_t from = std::bit_cast<uint64_t>(a0), to = std::bit_cast<uint64_t>(a1);
+  if (angles.segments == n && angles.from == from && angles.to == to) return angles;
+  angles.segments = -1;
+  angles.cosines.resize(static_cast<size_t>(n) + 1);
+  angles.sines.resize(static_cast<size_t>(n) + 1);
+  for (int k = 0; k <= n; ++k) {
+    const double a = a0 + k * (a1 - a0) / n;
+    angles.cosines[static_cast<size_t>(k)] = std::cos(a);
+    angles.sines[static_cast<size_t>(k)] = std::sin(a);
+  }
+  angles.from = from;
+  angles.to = to;
+  angles.segments = n;
+  return angles;
+}
+
 }  // namespace
 
 int QyArcPolyline(const _FPOINT& centre, double radius, int segments, double a0, double a1,
                   QyArray<_FPOINT, const _FPOINT&>& out) {
-  out.RemoveAll();
+  // Emptied, keeping its room: a caller that draws one arc after another
+  // into the same array allocates once.
+  out.SetSize(0);
   int n = segments;
   if (segments < 8) {
     n = static_cast<int>(std::fabs(a1 - a0) * 180 / kPi + 0.5);
@@ -89,11 +121,19 @@ int QyArcPolyline(const _FPOINT& centre, double radius, int segments, double a0,
   out.SetSize(n + 1);
   _FPOINT* const list = out.GetData();
   int written = 0;
-  for (int k = 0; k <= n; ++k) {
-    const double a = a0 + k * (a1 - a0) / n;
-    const _FPOINT p(centre.x + radius * std::cos(a), centre.y + radius * std::sin(a), centre.z);
-    if (written > 0 && list[written - 1].x == p.x && list[written - 1].y == p.y) continue;
+  auto put = [&](double cosine, double sine) {
+    const _FPOINT p(centre.x + radius * cosine, centre.y + radius * sine, centre.z);
+    if (written > 0 && list[written - 1].x == p.x && list[written - 1].y == p.y) return;
     list[written++] = p;
+  };
+  if (n <= kMostRememberedSegments) {
+    const SpanAngles& angles = AnglesOf(a0, a1, n);
+    for (int k = 0; k <= n; ++k) put(angles.cosines[static_cast<size_t>(k)], angles.sines[static_cast<size_t>(k)]);
+  } else {
+    for (int k = 0; k <= n; ++k) {
+      const double a = a0 + k * (a1 - a0) / n;
+      put(std::cos(a), std::sin(a));
+    }
   }
   out.SetSize(written);
   return written;

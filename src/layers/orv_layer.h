@@ -1039,7 +1039,14 @@ class OrvLayer : public OrvBase, public CoordInfo {
   // The node the arc end joins (made when none is there), set as the arc's
   // end node; 0 when the end joins none.
   int AttachArcEnd(int signedArc, NodeHash& hash, uint32_t flags);
+  // Whether p lies in a block of node arc lists: the one the last node
+  // rebuild laid out, or one of those AddArc takes its new nodes' lists from.
   bool IsInNodeListBlock(const void* p) const;
+  // Room for a new node's arc list of `entries` entries in the blocks of
+  // added lists; null when no block can be had.
+  int32_t* TakeAddedNodeList(int entries);
+  bool IsInAddedNodeLists(const void* p) const;
+  void ReleaseAddedNodeLists();
   int NearestLabelSegment(const OrvArcRecord* arc, const _FPOINT& point, _FPOINT* foot) const;
   double SegmentDirection(const OrvArcRecord* arc, int segment, int type) const;
   OrvUndoRecorder* UndoRecorder() const;
@@ -1099,6 +1106,16 @@ class OrvLayer : public OrvBase, public CoordInfo {
   // The nodes' arc lists as the last node rebuild laid them out.
   uint8_t* m_nodeListBlock = nullptr;
   uint64_t m_nodeListBlockSize = 0;
+  // The arc lists of the nodes AddArc makes (one or two entries each), taken
+  // one after another from blocks of the layer instead of one allocation a
+  // list, until the next node rebuild lays every list out anew or the nodes
+  // are cleared; the last block is filled up to addedListsUsed_.
+  struct AddedListBlock {
+    int32_t* start;
+    size_t entries;
+  };
+  std::vector<AddedListBlock> addedListBlocks_;
+  size_t addedListsUsed_ = 0;
 
   int32_t m_undoSwitch = 1;
   const int32_t* m_labelSegmentOverride = nullptr;

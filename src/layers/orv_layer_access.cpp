@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 
 #include "attrdb/orv_db.h"
 #include "layers/orv_layer.h"
@@ -290,6 +291,7 @@ void OrvLayer::ClearNodes() {
   std::free(m_nodeListBlock);
   m_nodeListBlock = nullptr;
   m_nodeListBlockSize = 0;
+  ReleaseAddedNodeLists();
   m_nodeCount = m_nodeCapacity = 0;
   if (m_tables[0]) m_tables[0]->SetRecordCount(0);
 }
@@ -374,7 +376,52 @@ bool OrvLayer::IsInSharedVertexBlock(const void* p) const {
   return IsInBlock(p, m_vertexBlock, m_vertexBlockSize) || IsInNodeListBlock(p);
 }
 
-bool OrvLayer::IsInNodeListBlock(const void* p) const { return IsInBlock(p, m_nodeListBlock, m_nodeListBlockSize); }
+bool OrvLayer::IsInNodeListBlock(const void* p) const {
+  return IsInBlock(p, m_nodeListBlock, m_nodeListBlockSize) || IsInAddedNodeLists(p);
+}
+
+bool OrvLayer::IsInAddedNodeLists(const void* p) const {
+  for (const AddedListBlock& block : addedListBlocks_)
+    if (IsInBlock(p, reinterpret_cast<const uint8_t*>(block.start), block.entries * sizeof(int32_t))) return true;
+  return false;
+}
+
+namespace {
+
+// The entries of the first block of added node lists, and the most of any
+// block: each block holds twice the one before, up to the most.
+constexpr size_t kFirstAddedListEntries = 4096;
+constexpr size_t kMostAddedListEntries = size_t(1) << 22;
+
+}  // namespace
+
+int32_t* OrvLayer::TakeAddedNodeList(int entries) {
+  const auto wanted = static_cast<size_t>(entries);
+  if (addedListBlocks_.empty() || addedListBlocks_.back().entries - addedListsUsed_ < wanted) {
+    const size_t size =
+        addedListBlocks_.empty() ? kFirstAddedListEntries
+                                 : std::min(2 * addedListBlocks_.back().entries, kMostAddedListEntries);
+    if (size < wanted) return nullptr;
+    auto* start = static_cast<int32_t*>(std::malloc(size * sizeof(int32_t)));
+    if (start == nullptr) return nullptr;
+    try {
+      addedListBlocks_.push_back(AddedListBlock{start, size});
+    } catch (const std::bad_alloc&) {
+      std::free(start);
+      return nullptr;
+    }
+    addedListsUsed_ = 0;
+  }
+  int32_t* const list = addedListBlocks_.back().start + addedListsUsed_;
+  addedListsUsed_ += wanted;
+  return list;
+}
+
+void OrvLayer::ReleaseAddedNodeLists() {
+  for (const AddedListBlock& block : addedListBlocks_) std::free(block.start);
+  std::vector<AddedListBlock>().swap(addedListBlocks_);
+  addedListsUsed_ = 0;
+}
 
 void OrvLayer::FreeVertexBuffer(void* p) {
   if (p != nullptr && !IsInSharedVertexBlock(p)) std::free(p);

@@ -61,12 +61,16 @@ int OrvLayer::AddArc(const _FPOINT* vertices, int count, int templateRecord, uin
   if (vertices == nullptr || count < 2) return 0;
   if (!ReserveArcs(1) || !ReserveNodes(2)) return 0;
   auto* list = static_cast<double*>(std::malloc(static_cast<size_t>(count) * 3 * sizeof(double)));
-  auto* startList = static_cast<int32_t*>(std::malloc(2 * sizeof(int32_t)));
-  auto* endList = static_cast<int32_t*>(std::malloc(sizeof(int32_t)));
+  // The two nodes' lists (the start's with room for both ends of a closed
+  // arc) from the layer's blocks of added lists; allocations of their own
+  // when no block can be had.
+  int32_t* const lists = list != nullptr ? TakeAddedNodeList(3) : nullptr;
+  auto* startList = lists != nullptr ? lists : static_cast<int32_t*>(std::malloc(2 * sizeof(int32_t)));
+  auto* endList = lists != nullptr ? lists + 2 : static_cast<int32_t*>(std::malloc(sizeof(int32_t)));
   if (list == nullptr || startList == nullptr || endList == nullptr) {
     std::free(list);
-    std::free(startList);
-    std::free(endList);
+    FreeVertexBuffer(startList);
+    FreeVertexBuffer(endList);
     return 0;
   }
   for (int i = 0; i < count; ++i) {
@@ -117,7 +121,7 @@ int OrvLayer::AddArc(const _FPOINT* vertices, int count, int templateRecord, uin
   const int start = makeNode(startList, closed ? 2 : 1, vertices[0]);
   m_arcs[a].N1 = start;
   if (closed) {
-    std::free(endList);
+    FreeVertexBuffer(endList);
     m_arcs[a].N2 = start;
   } else {
     endList[0] = -a;

@@ -33,7 +33,18 @@ struct OrvLayer::NodeHash {
     int32_t count = 0, capacity = 0;
     Entry* list = nullptr;
   };
+  // A node waiting to join its bucket, with the bucket and the whole key.
+  struct Waiting {
+    int32_t node;
+    uint32_t key;
+    uint32_t bucket;
+  };
   std::vector<Bucket> buckets;
+  // The lists of the nodes put in at the start, laid out bucket after bucket
+  // in one block; a bucket that outgrows its place moves to a list of its
+  // own.
+  Entry* block = nullptr;
+  size_t blockEntries = 0;
   uint32_t mask = 0;
   double scale = 1000;
   // Two positions within the tolerance have keys at most this far apart
@@ -64,26 +75,66 @@ struct OrvLayer::NodeHash {
     if (whole != nullptr) *whole = kx == INT32_MIN || ky == INT32_MIN ? kUnboundedKey : key;
     return key & mask;
   }
+  Waiting WaitingOf(int n, const double* p) const {
+    Waiting waiting{n, 0, 0};
+    waiting.bucket = BucketOf(p, &waiting.key);
+    return waiting;
+  }
   // Whether the positions of the two keys may coincide.
   bool MayCoincide(uint32_t a, uint32_t b) const {
     if (reach < 0 || a == kUnboundedKey || b == kUnboundedKey) return true;
     return std::llabs(static_cast<int64_t>(a) - static_cast<int64_t>(b)) <= reach;
   }
+  bool InBlock(const Entry* list) const { return list != nullptr && list >= block && list < block + blockEntries; }
   void Release() {
-    for (Bucket& bucket : buckets) std::free(bucket.list);
+    for (Bucket& bucket : buckets)
+      if (!InBlock(bucket.list)) std::free(bucket.list);
     std::vector<Bucket>().swap(buckets);
+    std::free(block);
+    block = nullptr;
+    blockEntries = 0;
   }
-  void Add(int n, const double* p) {
-    uint32_t whole = 0;
-    Bucket& bucket = buckets[BucketOf(p, &whole)];
+  void Add(const Waiting& waiting) {
+    Bucket& bucket = buckets[waiting.bucket];
     if (bucket.count == bucket.capacity) {
       const int32_t capacity = bucket.capacity * 2 + 10;
-      auto* grown = static_cast<Entry*>(std::realloc(bucket.list, sizeof(Entry) * static_cast<size_t>(capacity)));
+      const size_t bytes = sizeof(Entry) * static_cast<size_t>(capacity);
+      Entry* grown = nullptr;
+      if (InBlock(bucket.list)) {
+        grown = static_cast<Entry*>(std::malloc(bytes));
+        if (grown != nullptr) std::copy(bucket.list, bucket.list + bucket.count, grown);
+      } else {
+        grown = static_cast<Entry*>(std::realloc(bucket.list, bytes));
+      }
       if (grown == nullptr) return;
       bucket.list = grown;
       bucket.capacity = capacity;
     }
-    bucket.list[bucket.count++] = Entry{n, whole};
+    bucket.list[bucket.count++] = Entry{waiting.node, waiting.key};
+  }
+  void Add(int n, const double* p) { Add(WaitingOf(n, p)); }
+  // Puts the nodes into their buckets in order, as one Add after another
+  // would: each bucket's list sized to its nodes, all in one block (one at a
+  // time without room for it).
+  void AddAll(const std::vector<Waiting>& nodes) {
+    if (!nodes.empty() && block == nullptr)
+      block = static_cast<Entry*>(std::malloc(nodes.size() * sizeof(Entry)));
+    if (block == nullptr) {
+      for (const Waiting& waiting : nodes) Add(waiting);
+      return;
+    }
+    blockEntries = nodes.size();
+    for (const Waiting& waiting : nodes) ++buckets[waiting.bucket].capacity;
+    size_t at = 0;
+    for (Bucket& bucket : buckets) {
+      if (bucket.capacity == 0) continue;
+      bucket.list = block + at;
+      at += static_cast<size_t>(bucket.capacity);
+    }
+    for (const Waiting& waiting : nodes) {
+      Bucket& bucket = buckets[waiting.bucket];
+      bucket.list[bucket.count++] = Entry{waiting.node, waiting.key};
+    }
   }
 };
 
@@ -189,32 +240,73 @@ int OrvLayer::RebuildNodes(uint32_t flags, QyProgress* progress) {
   };
 
   // The old lists go; a node that is not valid keeps none from the block of
-  // lists given back below.
+  // lists given back below, and a copy of its own of a list AddArc gave it
+  // (those blocks are given back too).
   NodeHash hash(m_nodeCount, IsDegrees() != 0, GetTolerance());
   const int nodes = m_nodeCount;
+  std::vector<NodeHash::Waiting> waiting;
+  waiting.reserve(static_cast<size_t>(std::max(0, nodes)));
   for (int n = 1; n <= nodes; ++n) {
     report(n, nodes);
     OrvNodeRecord& node = m_nodes[n];
     if (node.Valid != 1) continue;
-    hash.Add(n, node.P);
+    waiting.push_back(hash.WaitingOf(n, node.P));
     node.ArcCount = 0;
     FreeVertexBuffer(node.Arcs);
     node.Arcs = nullptr;
   }
-  if (m_nodeListBlock != nullptr)
-    for (int n = 0; n < m_nodeCapacity; ++n)
-      if (IsInNodeListBlock(m_nodes[n].Arcs)) {
-        m_nodes[n].Arcs = nullptr;
-        m_nodes[n].ArcCount = 0;
+  hash.AddAll(waiting);
+  std::vector<NodeHash::Waiting>().swap(waiting);
+  if (m_nodeListBlock != nullptr || !addedListBlocks_.empty())
+    for (int n = 0; n < m_nodeCapacity; ++n) {
+      OrvNodeRecord& node = m_nodes[n];
+      if (!IsInNodeListBlock(node.Arcs)) continue;
+      int32_t* own = nullptr;
+      if (node.ArcCount > 0 && IsInAddedNodeLists(node.Arcs)) {
+        own = static_cast<int32_t*>(std::malloc(static_cast<size_t>(node.ArcCount) * sizeof(int32_t)));
+        if (own != nullptr) std::copy(node.Arcs, node.Arcs + node.ArcCount, own);
       }
+      node.Arcs = own;
+      if (own == nullptr) node.ArcCount = 0;
+    }
 
   // Each arc end finds its node; the lists are laid out after, in the order
   // the ends came, all in one block.
   const uint32_t attachFlags = ((flags & 0x1) ? 1u : 0u) | ((flags & 0x100) ? 2u : 0u);
   const int arcs = m_arcCount;
   std::vector<int32_t> endNodes(2 * (static_cast<size_t>(std::max(0, arcs)) + 1), 0);
+  // An end's look-up waits on three loads far apart in memory: the arc's
+  // end vertex, the bucket of its position and the bucket's list. They are
+  // asked for ahead of the arcs that need them, a step at a time (the
+  // vertices of the arc kAheadVertex on, the buckets of the arc kAheadBucket
+  // on, whose vertices came before, the lists of the arc kAheadList on).
+  constexpr int kAheadVertex = 24, kAheadBucket = 12, kAheadList = 4;
+  auto endsOf = [this, arcs](int a, const double** first, const double** last) {
+    if (a > arcs) return false;
+    const OrvArcRecord& arc = m_arcs[a];
+    if (arc.Valid != 1 || arc.AP == nullptr || arc.PointCount < 1) return false;
+    *first = arc.AP;
+    *last = arc.AP + 3 * (arc.PointCount - 1);
+    return true;
+  };
+  auto askAhead = [&](int a) {
+    const double *first = nullptr, *last = nullptr;
+    if (endsOf(a + kAheadVertex, &first, &last)) {
+      __builtin_prefetch(first);
+      __builtin_prefetch(last);
+    }
+    if (endsOf(a + kAheadBucket, &first, &last)) {
+      __builtin_prefetch(&hash.buckets[hash.BucketOf(first)]);
+      __builtin_prefetch(&hash.buckets[hash.BucketOf(last)]);
+    }
+    if (endsOf(a + kAheadList, &first, &last)) {
+      __builtin_prefetch(hash.buckets[hash.BucketOf(first)].list);
+      __builtin_prefetch(hash.buckets[hash.BucketOf(last)].list);
+    }
+  };
   for (int a = 1; a <= arcs; ++a) {
     report(a, arcs);
+    askAhead(a);
     if (m_arcs[a].Valid != 1) continue;
     for (const int e : {a, -a}) {
       const int n = AttachArcEnd(e, hash, attachFlags);
@@ -233,6 +325,7 @@ int OrvLayer::RebuildNodes(uint32_t flags, QyProgress* progress) {
   std::free(m_nodeListBlock);
   m_nodeListBlock = nullptr;
   m_nodeListBlockSize = 0;
+  ReleaseAddedNodeLists();
   auto* block = entries > 0 ? static_cast<int32_t*>(std::malloc(entries * sizeof(int32_t))) : nullptr;
   if (block != nullptr) {
     m_nodeListBlock = reinterpret_cast<uint8_t*>(block);

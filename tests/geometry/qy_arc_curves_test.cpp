@@ -1,6 +1,7 @@
 // Circular arcs by centre and angles and the chord-length spline.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -26,6 +27,40 @@ TEST(QyArcPolyline, SegmentCountFollowsTheSpanInDegrees) {
   EXPECT_EQ(7, out[90].z);
   // A radius of 0 gives one point: repeats are dropped.
   EXPECT_EQ(1, QyArcPolyline(_FPOINT(3, 3), 0, 0, 0, kPi, out));
+}
+
+// One arc after another into one array, spans repeated and spans that differ
+// only in the sign of a zero angle or in the segment count among them: every
+// point is the formula's, bit for bit, whatever was drawn before.
+TEST(QyArcPolyline, EveryArcOfARunIsTheFormulasWhateverCameBefore) {
+  struct Case {
+    double a0, a1;
+    int segments;
+    double radius;
+  } cases[] = {{0, 2 * kPi, 90, 3},   {0, 2 * kPi, 90, 7.5}, {-0.0, 2 * kPi, 90, 3}, {0, 2 * kPi, 89, 3},
+               {0, 2 * kPi, 90, 3},   {0.25, 1.75, 0, 2},    {0.25, 1.75, 0, 9},    {0.25, 1.7500000001, 0, 2},
+               {1.5, -0.5, 12, 4},    {0, 2 * kPi, 90, 3},   {0, 4 * kPi, 2000, 1}, {0, 4 * kPi, 2000, 2}};
+  QyArray<_FPOINT, const _FPOINT&> out;
+  const _FPOINT centre(-12.5, 40.25, 3);
+  for (const Case& c : cases) {
+    const int made = QyArcPolyline(centre, c.radius, c.segments, c.a0, c.a1, out);
+    int n = c.segments;
+    if (n < 8) n = std::clamp(static_cast<int>(std::fabs(c.a1 - c.a0) * 180 / kPi + 0.5), 16, 1440);
+    std::vector<_FPOINT> expected;
+    for (int k = 0; k <= n; ++k) {
+      const double a = c.a0 + k * (c.a1 - c.a0) / n;
+      const _FPOINT p(centre.x + c.radius * std::cos(a), centre.y + c.radius * std::sin(a), centre.z);
+      if (!expected.empty() && expected.back().x == p.x && expected.back().y == p.y) continue;
+      expected.push_back(p);
+    }
+    ASSERT_EQ(static_cast<int>(expected.size()), made) << c.a0 << " " << c.a1 << " " << c.segments;
+    for (int i = 0; i < made; ++i) {
+      ASSERT_EQ(std::signbit(expected[i].x), std::signbit(out[i].x)) << i;
+      ASSERT_EQ(expected[i].x, out[i].x) << c.a0 << " " << c.a1 << " " << c.segments << " point " << i;
+      ASSERT_EQ(expected[i].y, out[i].y) << c.a0 << " " << c.a1 << " " << c.segments << " point " << i;
+      ASSERT_EQ(expected[i].z, out[i].z);
+    }
+  }
 }
 
 TEST(QySplineCurve, PassesThroughTheKnotsWithStepsPerSpan) {

@@ -258,4 +258,39 @@ TEST(OrvLayerRebuildNodesTest, RandomNetworkEndsJoinTheFirstNodeAtTheirPositionA
   EXPECT_EQ(0, layer.GetCount(kOrvKindNode, 1));
 }
 
+// The lists of the nodes AddArc makes lie in blocks of the layer, over as
+// many blocks as the arcs need; a node given up before a rebuild keeps its
+// list, in an allocation of its own once the blocks are given back.
+TEST(OrvLayerRebuildNodesTest, ListsOfAddedNodesSpanBlocksAndAGivenUpNodeKeepsItsList) {
+  OrvLayer layer;
+  SetPlaneTolerance(layer, 1e-3);
+  constexpr int kArcs = 5000;  // 15,000 list entries
+  for (int a = 1; a <= kArcs; ++a) AddLine(layer, {{a * 100.0, 0}, {a * 100.0 + 10, 0}});
+  for (int a = 1; a <= kArcs; ++a) {
+    const OrvArcRecord* arc = layer.GetArc(a, 0);
+    ASSERT_EQ(std::vector<int>({a}), ArcsOf(layer, arc->N1)) << a;
+    ASSERT_EQ(std::vector<int>({-a}), ArcsOf(layer, arc->N2)) << a;
+    EXPECT_TRUE(layer.IsInSharedVertexBlock(layer.GetNode(arc->N1, 0)->Arcs)) << a;
+  }
+  OrvNodeRecord* given = layer.GetNode(layer.GetArc(kArcs, 0)->N2, 0);
+  const int givenNumber = layer.GetArc(kArcs, 0)->N2;
+  given->Valid = 0;
+  EXPECT_EQ(1, layer.RebuildNodes(0, nullptr));
+  const OrvNodeRecord* kept = layer.GetNode(givenNumber, 1);
+  ASSERT_NE(nullptr, kept);
+  EXPECT_EQ(0, kept->Valid);
+  ASSERT_EQ(1, kept->ArcCount);
+  ASSERT_NE(nullptr, kept->Arcs);
+  EXPECT_EQ(-kArcs, kept->Arcs[0]);
+  EXPECT_FALSE(layer.IsInSharedVertexBlock(kept->Arcs));
+  // The arc's end found a node of its own again.
+  const int end = layer.GetArc(kArcs, 0)->N2;
+  EXPECT_NE(givenNumber, end);
+  EXPECT_EQ(std::vector<int>({-kArcs}), ArcsOf(layer, end));
+  for (int a = 1; a < kArcs; ++a) ASSERT_EQ(std::vector<int>({a}), ArcsOf(layer, layer.GetArc(a, 0)->N1)) << a;
+  EXPECT_TRUE(CheckLayerTopology(layer).empty()) << Joined(CheckLayerTopology(layer));
+  layer.ClearNodes();
+  EXPECT_EQ(0, layer.GetCount(kOrvKindNode, 1));
+}
+
 }  // namespace

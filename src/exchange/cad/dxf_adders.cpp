@@ -124,8 +124,7 @@ int DxfImport::AddCircle(OrvLayer* layer, const _FPOINT& centre, double radius, 
   ConvertPoint(c);
   ConvertLength(radius);
   const int k = std::max(8, std::min(circleVertices, 360));
-  QyArray<_FPOINT, const _FPOINT&> points;
-  points.SetSize(0, k + 2);  // one allocation for the whole circle
+  QyArray<_FPOINT, const _FPOINT&>& points = arcPoints_;
   if (QyArcPolyline(c, radius, k, 0, kTwoPi, points) < 2) return 0;
   if (!AddPolyline(layer, points.GetData(), static_cast<int>(points.GetSize()), 0.0, color, lineType, 0, handle,
                    remark, 0))
@@ -149,8 +148,7 @@ int DxfImport::AddArc(OrvLayer* layer, const _FPOINT& centre, double radius, dou
   }
   int k = static_cast<int>(std::min(circleVertices, 360) * (end - start) / kTwoPi);
   if (k < 8) k = 8;
-  QyArray<_FPOINT, const _FPOINT&> arc;
-  arc.SetSize(0, k + 2);
+  QyArray<_FPOINT, const _FPOINT&>& arc = arcPoints_;
   if (QyArcPolyline(c, radius, k, start, end, arc) < 2) return 0;
   std::vector<_FPOINT> points = ToVector(arc);
   if (closed) points.push_back(points.front());

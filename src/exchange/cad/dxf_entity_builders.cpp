@@ -611,25 +611,24 @@ void DxfImport::AddBulgePiece(OrvLayer* layer, const _FPOINT& P, const _FPOINT& 
     return;
   }
   const double a0 = std::atan2(P.y - C.y, P.x - C.x);
-  QyArray<_FPOINT, const _FPOINT&> arc;
-  arc.SetSize(0, 362);  // a piece has one point per degree of its span
+  QyArray<_FPOINT, const _FPOINT&>& arc = arcPoints_;
   QyArcPolyline(C, r, 0, a0, a0 + theta, arc);
   if (arc.GetSize() < 2) return;
-  std::vector<_FPOINT> points(arc.GetData(), arc.GetData() + arc.GetSize());
-  points.front() = _FPOINT(P.x, P.y, C.z);
-  points.back() = _FPOINT(Q.x, Q.y, C.z);
-  ApplyAll(toWorld, points);
-  if (AddPolyline(layer, points.data(), static_cast<int>(points.size()), width, record.color, record.lineType, 0,
-                  record.handle, record.remark, 1)) {
+  // The ends and the placement are set on the arc's own list.
+  _FPOINT* const points = arc.GetData();
+  const size_t count = static_cast<size_t>(arc.GetSize());
+  points[0] = _FPOINT(P.x, P.y, C.z);
+  points[count - 1] = _FPOINT(Q.x, Q.y, C.z);
+  for (size_t i = 0; i < count; ++i) points[i] = toWorld.Apply(points[i]);
+  if (AddPolyline(layer, points, static_cast<int>(count), width, record.color, record.lineType, 0, record.handle,
+                  record.remark, 1)) {
     const int n = lastArc(layer);
     ThinArc(layer, n);
     // A bulge is a circular arc: its definition is kept whatever the
     // reader's setting for curves, while the placement leaves it a circle.
-    if (toWorld.IsPlaneSimilarity()) {
-      const size_t count = points.size();
-      StoreCurveDefinition(layer, n, {toWorld.Apply(C), points.front(), points.back(), points[count / 2]},
+    if (toWorld.IsPlaneSimilarity())
+      StoreCurveDefinition(layer, n, {toWorld.Apply(C), points[0], points[count - 1], points[count / 2]},
                            kOrvCurveArc, 1);
-    }
   }
 }
 
@@ -667,7 +666,8 @@ void DxfImport::BuildLwPolyline(_DXFENTITY& record, OrvLayer* layer, const _DXFI
       }
     } else {
       auto addRun = [&](int from, int to) {
-        std::vector<_FPOINT> run(vertices.begin() + from, vertices.begin() + to + 1);
+        std::vector<_FPOINT>& run = runPoints_;
+        run.assign(vertices.begin() + from, vertices.begin() + to + 1);
         ApplyAll(toWorld, run);
         AddPolyline(layer, run.data(), static_cast<int>(run.size()), width, record.color, record.lineType, 0,
                     record.handle, record.remark, 1);

@@ -23,6 +23,7 @@
 
 #include "crs/coord_info.h"
 #include "exchange/cad/dxf_transform.h"
+#include "foundation/qy_array.h"
 #include "foundation/qy_point.h"
 #include "foundation/qy_rect.h"
 
@@ -456,6 +457,11 @@ class DxfImport {
   // Layers found by name (folded to upper case) while reading.
   std::vector<std::pair<std::u16string, OrvLayer*>> layerCache_;
   std::vector<_FPOINT> scratchPoints_;
+  // The placed vertices of one straight run of a light-weight polyline, and
+  // the points of one circle, arc or bulge as they are drawn (the arrays
+  // keep their room from one to the next).
+  std::vector<_FPOINT> runPoints_;
+  QyArray<_FPOINT, const _FPOINT&> arcPoints_;
   // The arcs waiting for their thinning (dxf_thin_batch.cpp), filled
   // while the batch before them is worked out on helper threads.
   std::vector<DxfPendingThin> pendingThins_;
