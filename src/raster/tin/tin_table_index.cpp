@@ -23,24 +23,29 @@ uint64_t TripleHash(const int32_t* p) {
 }
 
 // Applies a permutation in place: record order[k] goes to position k + 1.
+// Each cycle of the permutation is traced in the order list first, so that
+// the records it moves can be asked for from memory ahead of their move.
 template <class Record>
 void Permute(Record* table, std::vector<int32_t>& order) {
+  constexpr size_t kAhead = 8;
   const int32_t count = static_cast<int32_t>(order.size());
-  // from[k]: the position whose record belongs at k (1-based).
+  std::vector<int32_t> cycle;
   for (int32_t start = 1; start <= count; ++start) {
     if (order[static_cast<size_t>(start - 1)] == 0) continue;
-    Record held = table[start];
-    int32_t at = start;
-    for (;;) {
+    cycle.clear();
+    for (int32_t at = start;;) {
       const int32_t from = order[static_cast<size_t>(at - 1)];
       order[static_cast<size_t>(at - 1)] = 0;
-      if (from == start) {
-        table[at] = held;
-        break;
-      }
-      table[at] = table[from];
+      cycle.push_back(at);
+      if (from == start) break;
       at = from;
     }
+    const Record held = table[start];
+    for (size_t k = 0; k + 1 < cycle.size(); ++k) {
+      if (k + kAhead < cycle.size()) __builtin_prefetch(&table[cycle[k + kAhead]]);
+      table[cycle[k]] = table[cycle[k + 1]];
+    }
+    table[cycle.back()] = held;
   }
 }
 
