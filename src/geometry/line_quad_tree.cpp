@@ -3,14 +3,21 @@
 #include <algorithm>
 #include <cmath>
 
+namespace {
+
+constexpr int32_t kNotLookedUp = -2;
+
+}  // namespace
+
 void QySegmentCircle(const _FPOINT& p, const _FPOINT& q, _FPOINT* centre, double* radius) {
-  *centre = _FPOINT((p.x + q.x) / 2, (p.y + q.y) / 2, 0);
+  *centre = QySegmentMidpoint(p, q);
   *radius = std::hypot(p.x - centre->x, p.y - centre->y);
 }
 
 int LINEQuadTree::Init(int pointCount, const _FPOINT* points, int s, const QySegmentRecord* segments, int capacity) {
   if (pointCount <= 0 || points == nullptr || s == 0 || s < 0) return 0;
   pointCount_ = pointCount;
+  pointMatch_.clear();
   points_ = points;
   bounds_ = QyDRect(points[0].x, points[0].y, points[0].x, points[0].y);
   for (int i = 1; i < pointCount; ++i) {
@@ -30,20 +37,6 @@ int LINEQuadTree::Init(int pointCount, const _FPOINT* points, int s, const QySeg
   ownsSegments_ = 0;
   segmentCapacity_ = count_ = s;
   for (int i = 0; i < s; ++i) IndexItem(i);
-  return 1;
-}
-
-const _FPOINT* LINEQuadTree::EndPoints() const { return pointTree_ ? pointTree_->Points() : points_; }
-
-int LINEQuadTree::GetSegment(int number, _FPOINT* p, _FPOINT* q, QySegmentRecord* circle) const {
-  const _FPOINT* ends = EndPoints();
-  if (number < 0 || number >= count_ || !ends) return 0;
-  const QySegmentRecord& s = segments_[number];
-  const int limit = pointTree_ ? pointTree_->PointCount() : pointCount_;
-  if (s.p1 < 0 || s.p2 < 0 || s.p1 >= limit || s.p2 >= limit) return 0;
-  if (p) *p = ends[s.p1];
-  if (q) *q = ends[s.p2];
-  if (circle) *circle = s;
   return 1;
 }
 
@@ -91,10 +84,13 @@ QuadTreeNode* LINEQuadTree::FindOverlapNode(QuadTreeItem* item, QuadTreeNode* st
 }
 
 int LINEQuadTree::FindSegment(const _FPOINT& p, const _FPOINT& q) {
-  _FPOINT centre;
-  double radius = 0;
-  QySegmentCircle(p, q, &centre, &radius);
-  const QuadTreeNode* node = DescendContaining(centre, root_);
+  QuadTreeNode* node = nullptr;
+  return FindSegmentIn(p, q, &node);
+}
+
+int LINEQuadTree::FindSegmentIn(const _FPOINT& p, const _FPOINT& q, QuadTreeNode** leaf) {
+  const _FPOINT centre = QySegmentMidpoint(p, q);
+  const QuadTreeNode* node = *leaf = DescendContaining(centre, root_);
   if (!node) return -1;
   auto near = [this](const _FPOINT& a, const _FPOINT& b) {
     return std::fabs(a.x - b.x) <= tolerance_ && std::fabs(a.y - b.y) <= tolerance_;
@@ -115,8 +111,29 @@ int LINEQuadTree::FindSegment(const _FPOINT& p, const _FPOINT& q) {
 }
 
 int LINEQuadTree::FindOrAddSegment(const _FPOINT& p, const _FPOINT& q) {
-  const int found = FindSegment(p, q);
-  if (found >= 0) return found;
+  QuadTreeNode* leaf = nullptr;
+  const int found = FindSegmentIn(p, q, &leaf);
+  return found >= 0 ? found : AddSegment(p, q, -1, -1, leaf);
+}
+
+int LINEQuadTree::FindOrAddSegmentOfPoints(int i, int j) {
+  if (!points_ || i < 0 || j < 0 || i >= pointCount_ || j >= pointCount_) return -1;
+  QuadTreeNode* leaf = nullptr;
+  const int found = FindSegmentIn(points_[i], points_[j], &leaf);
+  return found >= 0 ? found : AddSegment(points_[i], points_[j], i, j, leaf);
+}
+
+int LINEQuadTree::PointTreeMatch(const _FPOINT& p, int i) {
+  // A tree made over the caller's points only matches and never changes,
+  // so a point's answer holds for every later segment that ends there.
+  if (i < 0 || !points_) return pointTree_->AddPoint(p);
+  if (pointMatch_.empty()) pointMatch_.assign(static_cast<size_t>(pointCount_), kNotLookedUp);
+  int32_t& match = pointMatch_[static_cast<size_t>(i)];
+  if (match == kNotLookedUp) match = pointTree_->AddPoint(p);
+  return match;
+}
+
+int LINEQuadTree::AddSegment(const _FPOINT& p, const _FPOINT& q, int i, int j, QuadTreeNode* leaf) {
   if (!ownsSegments_) return -1;
   if (!pointTree_) {
     auto tree = std::make_unique<FPOINTQuadTree>();
@@ -125,14 +142,16 @@ int LINEQuadTree::FindOrAddSegment(const _FPOINT& p, const _FPOINT& q) {
     pointTree_ = std::move(tree);
   }
   if (count_ + 1 >= segmentCapacity_) return -1;
-  const int a = pointTree_->AddPoint(p), b = pointTree_->AddPoint(q);
+  const int a = PointTreeMatch(p, i), b = PointTreeMatch(q, j);
   if (a < 0 || b < 0) return -1;
   const int number = count_++;
   QySegmentRecord& s = owned_[static_cast<size_t>(number)];
   s.p1 = a;
   s.p2 = b;
   QySegmentCircle(p, q, &s.centre, &s.radius);
-  return IndexItem(number) ? number : -1;
+  // The search just descended to the leaf that holds the midpoint, and
+  // nothing has changed the tree since.
+  return (leaf ? IndexItemInNode(number, leaf) : IndexItem(number)) ? number : -1;
 }
 
 int LINEQuadTree::FindSegmentsAt(QuadTreeNode* start, const _FPOINT& centre, double radius, QuadTreeResultList* list,
@@ -158,4 +177,49 @@ int LINEQuadTree::FindSegmentsAt(QuadTreeNode* start, const _FPOINT& centre, dou
     if (atA || atB) AppendResult(list, item);
   }
   return list->count;
+}
+
+bool LINEQuadTree::SegmentsAtPoints(double tolerance, std::vector<int32_t>* start, std::vector<int32_t>* at) const {
+  if (!points_ || EndPoints() != points_ || !root_ || pointCount_ <= 0) return false;
+  for (int i = 0; i < pointCount_; ++i) {
+    const _FPOINT& p = points_[i];
+    if (!std::isfinite(p.x) || !std::isfinite(p.y)) return false;
+    if (i > 0 && points_[i - 1].x > p.x) return false;
+    for (int j = i + 1; j < pointCount_ && points_[j].x - p.x <= tolerance; ++j)
+      if (std::fabs(points_[j].y - p.y) <= tolerance) return false;
+  }
+  // With no other point within the tolerance, a segment is listed at its
+  // two ends and nowhere else; and a point query reaches every leaf whose
+  // loose bounds hold the point, which those of a leaf's segments' ends are,
+  // as are those of every node above (each holds its children's). So one
+  // walk through the leaves in the query's order lists every point's
+  // segments in its order.
+  std::vector<const QuadTreeNode*> leaves;
+  std::vector<const QuadTreeNode*> pending = {root_};
+  while (!pending.empty()) {
+    const QuadTreeNode* node = pending.back();
+    pending.pop_back();
+    if (!node->child[0]) {
+      leaves.push_back(node);
+      continue;
+    }
+    for (int c = 3; c >= 0; --c)
+      if (node->child[c]) pending.push_back(node->child[c]);
+  }
+  start->assign(static_cast<size_t>(pointCount_) + 1, 0);
+  auto walk = [&](auto&& list) {
+    for (const QuadTreeNode* leaf : leaves)
+      for (const QuadTreeItem* item = leaf->first; item; item = item->next) {
+        if (!GetSegment(item->number, nullptr, nullptr, nullptr)) continue;
+        const QySegmentRecord& s = segments_[item->number];
+        list(s.p1, item->number);
+        if (s.p2 != s.p1) list(s.p2, item->number);
+      }
+  };
+  walk([&](int point, int) { ++(*start)[static_cast<size_t>(point) + 1]; });
+  for (size_t k = 1; k < start->size(); ++k) (*start)[k] += (*start)[k - 1];
+  at->assign(static_cast<size_t>(start->back()), 0);
+  std::vector<int32_t> fill(start->begin(), start->end() - 1);
+  walk([&](int point, int number) { (*at)[static_cast<size_t>(fill[static_cast<size_t>(point)]++)] = number; });
+  return true;
 }

@@ -14,6 +14,10 @@ struct QySegmentRecord {
   double radius = 0;       // half the plane length
 };
 
+// The midpoint of a segment (z 0).
+inline _FPOINT QySegmentMidpoint(const _FPOINT& p, const _FPOINT& q) {
+  return _FPOINT((p.x + q.x) / 2, (p.y + q.y) / 2, 0);
+}
 // The circle of a segment: its midpoint and half its plane length.
 void QySegmentCircle(const _FPOINT& p, const _FPOINT& q, _FPOINT* centre, double* radius);
 
@@ -30,13 +34,34 @@ class LINEQuadTree : public QuadTreeBase {
   int Init(int pointCount, const _FPOINT* points, int s, const QySegmentRecord* segments, int capacity);
   // The number of the segment p-q, existing or new; -1 on failure.
   int FindOrAddSegment(const _FPOINT& p, const _FPOINT& q);
+  // The same for the segment between the tree's points i and j (from 0):
+  // the point each of them is merged with is looked up once and kept, as
+  // the tree's own points always match the same way.
+  int FindOrAddSegmentOfPoints(int i, int j);
   // The number of the stored segment p-q or q-p, or -1.
   int FindSegment(const _FPOINT& p, const _FPOINT& q);
   // Appends every stored segment with an end within the tolerance of the
   // query centre, in the nodes the query circle reaches; the list's count.
   int FindSegmentsAt(QuadTreeNode* start, const _FPOINT& centre, double radius, QuadTreeResultList* list,
                      double tolerance);
-  int GetSegment(int number, _FPOINT* p, _FPOINT* q, QySegmentRecord* circle) const;
+  // For every point of the tree (from 0) at once, the segments that
+  // FindSegmentsAt (from the root, radius 0) lists at that point with the
+  // tolerance, in the same order: those of point k are at[start[k]] up to
+  // at[start[k + 1]]. False, with nothing listed, unless the ends are the
+  // tree's own points, all finite and sorted by x, and no two of them lie
+  // within the tolerance of each other in x and in y.
+  bool SegmentsAtPoints(double tolerance, std::vector<int32_t>* start, std::vector<int32_t>* at) const;
+  int GetSegment(int number, _FPOINT* p, _FPOINT* q, QySegmentRecord* circle) const {
+    const _FPOINT* ends = EndPoints();
+    if (number < 0 || number >= count_ || !ends) return 0;
+    const QySegmentRecord& s = segments_[number];
+    const int limit = pointTree_ ? pointTree_->PointCount() : pointCount_;
+    if (s.p1 < 0 || s.p2 < 0 || s.p1 >= limit || s.p2 >= limit) return 0;
+    if (p) *p = ends[s.p1];
+    if (q) *q = ends[s.p2];
+    if (circle) *circle = s;
+    return 1;
+  }
   int SegmentCount() const { return count_; }
 
   QuadTreeNode* FindNodeOfItem(QuadTreeItem* item, QuadTreeNode* start) override;
@@ -47,13 +72,22 @@ class LINEQuadTree : public QuadTreeBase {
   QuadTreeNode* DescendOverlap(const _FPOINT& centre, QuadTreeNode* start) const;
 
  private:
-  const _FPOINT* EndPoints() const;
+  const _FPOINT* EndPoints() const { return pointTree_ ? pointTree_->Points() : points_; }
+  // FindSegment, also giving the leaf the midpoint descends to (or null).
+  int FindSegmentIn(const _FPOINT& p, const _FPOINT& q, QuadTreeNode** leaf);
+  // Stores the new segment p-q; i and j are the tree's point numbers of p
+  // and q, or -1 when they are not the tree's points; into the leaf when
+  // one is given (the one its midpoint descends to), else from the root.
+  int AddSegment(const _FPOINT& p, const _FPOINT& q, int i, int j, QuadTreeNode* leaf);
+  // The point tree's number for p, the tree's point i (or -1).
+  int PointTreeMatch(const _FPOINT& p, int i);
   int pointCount_ = 0;
   const _FPOINT* points_ = nullptr;
   int segmentCapacity_ = 0, count_ = 0;
   const QySegmentRecord* segments_ = nullptr;
   std::vector<QySegmentRecord> owned_;
   std::unique_ptr<FPOINTQuadTree> pointTree_;
+  std::vector<int32_t> pointMatch_;  // per point of the tree: its match (-2 until looked up)
   int ownsSegments_ = 0;
   QyDRect bounds_;
 };

@@ -5,7 +5,6 @@
 
 namespace {
 
-constexpr double kSlack = 1e-10;
 constexpr int kMinimumFirstBlock = 100000;
 constexpr int kSmallestBlock = 10000;
 
@@ -51,19 +50,6 @@ Record* QyRecordPool<Record>::Take() {
 
 template class QyRecordPool<QuadTreeItem>;
 template class QyRecordPool<QuadTreeNode>;
-
-bool QyTreePointInRect(double x, double y, const QyDRect& r) {
-  return r.x1 - kSlack <= x && x <= r.x2 + kSlack && r.y1 - kSlack <= y && y <= r.y2 + kSlack;
-}
-
-int QyTreeOutcode(double x, double y, const QyDRect& r) {
-  int code = 0;
-  if (y > r.y2 + kSlack) code |= 8;
-  if (y < r.y1 - kSlack) code |= 4;
-  if (x > r.x2 + kSlack) code |= 2;
-  if (x < r.x1 - kSlack) code |= 1;
-  return code;
-}
 
 int QuadTreeBase::InitTree(double x1, double y1, double x2, double y2, int n, int c) {
   if (n < 0) return 0;
@@ -205,6 +191,14 @@ bool QuadTreeBase::IndexItem(int number) {
   item->number = number;
   QuadTreeNode* node = FindNodeOfItem(item, root_);
   if (!node) return false;
+  AddItemToNode(node, item, 1, 1);
+  return true;
+}
+
+bool QuadTreeBase::IndexItemInNode(int number, QuadTreeNode* node) {
+  QuadTreeItem* item = items_.Take();
+  if (!item) return false;
+  item->number = number;
   AddItemToNode(node, item, 1, 1);
   return true;
 }

@@ -56,9 +56,20 @@ class QyRecordPool {
 };
 
 // A point lies in a rectangle with a slack of 1e-10; the outcode (8 above,
-// 4 below, 2 right, 1 left) with the same slack.
-bool QyTreePointInRect(double x, double y, const QyDRect& r);
-int QyTreeOutcode(double x, double y, const QyDRect& r);
+// 4 below, 2 right, 1 left) with the same slack. Inline: every descent and
+// every query asks them at each node it passes.
+constexpr double kQyTreeSlack = 1e-10;
+inline bool QyTreePointInRect(double x, double y, const QyDRect& r) {
+  return r.x1 - kQyTreeSlack <= x && x <= r.x2 + kQyTreeSlack && r.y1 - kQyTreeSlack <= y && y <= r.y2 + kQyTreeSlack;
+}
+inline int QyTreeOutcode(double x, double y, const QyDRect& r) {
+  int code = 0;
+  if (y > r.y2 + kQyTreeSlack) code |= 8;
+  if (y < r.y1 - kQyTreeSlack) code |= 4;
+  if (x > r.x2 + kQyTreeSlack) code |= 2;
+  if (x < r.x1 - kQyTreeSlack) code |= 1;
+  return code;
+}
 
 class TreeBase {
  public:
@@ -106,4 +117,7 @@ class QuadTreeBase : public TreeBase {
   // Takes an item with the number and inserts it from the root (update and
   // split); false when no record or node can be had.
   bool IndexItem(int number);
+  // The same into the node that FindNodeOfItem gives for it from the root,
+  // found by the caller.
+  bool IndexItemInNode(int number, QuadTreeNode* node);
 };

@@ -187,3 +187,53 @@ TEST(LINEQuadTree, SearchesMatchBruteForceOn100000Segments) {
     ASSERT_EQ(ResultNumbers(list), want) << trial;
   }
 }
+
+// The segments of every point listed in one walk are those the point query
+// lists, in its order; segments added by point number are those added by
+// place. Random chords of sorted jittered points, over many leaves.
+TEST(LINEQuadTree, SegmentsAtEveryPointInTheQueryOrder) {
+  std::mt19937_64 rng(9117);
+  std::uniform_real_distribution<double> jitter(-0.3, 0.3);
+  const int side = 60;
+  std::vector<_FPOINT> points;
+  for (int i = 0; i < side; ++i)
+    for (int j = 0; j < side; ++j) points.emplace_back(i + jitter(rng), j + jitter(rng));
+  std::sort(points.begin(), points.end(), [](const _FPOINT& a, const _FPOINT& b) {
+    return a.x != b.x ? a.x < b.x : a.y < b.y;
+  });
+  const int n = static_cast<int>(points.size());
+  std::vector<std::pair<int, int>> offers;
+  while (offers.size() < 20000) {
+    const int a = static_cast<int>(rng() % n), b = static_cast<int>(rng() % n);
+    if (a != b && std::fabs(points[a].x - points[b].x) < 4 && std::fabs(points[a].y - points[b].y) < 4)
+      offers.emplace_back(a, b);
+  }
+  LINEQuadTree byPlace, byNumber;
+  ASSERT_EQ(1, byPlace.Init(n, points.data(), static_cast<int>(offers.size()), nullptr, 50));
+  ASSERT_EQ(1, byNumber.Init(n, points.data(), static_cast<int>(offers.size()), nullptr, 50));
+  for (const auto& [a, b] : offers)
+    ASSERT_EQ(byPlace.FindOrAddSegment(points[a], points[b]), byNumber.FindOrAddSegmentOfPoints(a, b));
+  EXPECT_EQ(-1, byNumber.FindOrAddSegmentOfPoints(0, n));
+  std::vector<int32_t> start, at;
+  ASSERT_TRUE(byNumber.SegmentsAtPoints(1e-10, &start, &at));
+  ASSERT_EQ(start.size(), static_cast<size_t>(n) + 1);
+  for (int k = 0; k < n; ++k) {
+    QuadTreeResultList list;
+    byPlace.FindSegmentsAt(nullptr, points[k], 0, &list, 1e-10);
+    const std::vector<int> listed(at.begin() + start[k], at.begin() + start[k + 1]);
+    std::vector<int> found;
+    for (const QuadTreeItem* item = list.first; item; item = QuadTreeBase::NextResult(item))
+      found.push_back(item->number);
+    ASSERT_EQ(found, listed) << k;
+  }
+  // Points within the tolerance of each other, or not sorted by x: no list.
+  std::vector<_FPOINT> close = {{0, 0}, {1, 0}, {1, 5e-11}, {2, 2}};
+  LINEQuadTree near;
+  ASSERT_EQ(1, near.Init(4, close.data(), 4, nullptr, 50));
+  near.FindOrAddSegmentOfPoints(0, 1);
+  EXPECT_FALSE(near.SegmentsAtPoints(1e-10, &start, &at));
+  std::vector<_FPOINT> unsorted = {{1, 0}, {0, 0}, {2, 2}};
+  LINEQuadTree shuffled;
+  ASSERT_EQ(1, shuffled.Init(3, unsorted.data(), 4, nullptr, 50));
+  EXPECT_FALSE(shuffled.SegmentsAtPoints(1e-10, &start, &at));
+}

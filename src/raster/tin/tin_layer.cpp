@@ -72,7 +72,7 @@ OrvLayer* OrvTin::ToLayerIndexed(QyProgress* progress) {
       const int32_t* p = m_triangles[i].P;
       for (int k = 0; k < 3; ++k) {
         const int32_t a = p[k], b = p[(k + 1) % 3];
-        const int s = edges->FindOrAddSegment(m_points[a], m_points[b]);
+        const int s = edges->FindOrAddSegmentOfPoints(a - 1, b - 1);
         if (s < 0) return nullptr;  // the index is full or cannot place an end
         sideEdge[static_cast<size_t>(i) * 3 + k] = s;
       }
@@ -116,18 +116,36 @@ OrvLayer* OrvTin::ToLayerIndexed(QyProgress* progress) {
   // and, like a point no triangle uses, leaves an invalid node, so node
   // numbers stay point numbers and every arc is listed at its two end nodes
   // only.
+  // Where no two points lie within the tolerance, the index lists every
+  // point's segments in one walk, as the query at each point would.
+  std::vector<int32_t> atStart, atPoint;
+  bool listed = false;
+  try {
+    listed = edges->SegmentsAtPoints(tolerance, &atStart, &atPoint);
+  } catch (const std::bad_alloc&) {
+    listed = false;
+  }
   int32_t* nextList = lists;
   for (int k = 1; k <= n; ++k) {
     if (!report()) return nullptr;
     OrvNodeRecord& node = *layer->GetNode(k, 1);
-    QuadTreeResultList found;
-    if (edges->FindSegmentsAt(nullptr, m_points[k], 0, &found, tolerance) == 0) continue;
-    node.Arcs = nextList;
-    for (const QuadTreeItem* item = found.first; item; item = QuadTreeBase::NextResult(item)) {
+    auto list = [&](int s) {
       int32_t first = 0, second = 0;
-      endsOf(item->number, &first, &second);
-      if (first == k) node.Arcs[node.ArcCount++] = item->number + 1;
-      if (second == k) node.Arcs[node.ArcCount++] = -(item->number + 1);
+      endsOf(s, &first, &second);
+      if (first == k) node.Arcs[node.ArcCount++] = s + 1;
+      if (second == k) node.Arcs[node.ArcCount++] = -(s + 1);
+    };
+    if (listed) {
+      const size_t from = static_cast<size_t>(atStart[static_cast<size_t>(k) - 1]);
+      const size_t to = static_cast<size_t>(atStart[static_cast<size_t>(k)]);
+      if (from == to) continue;
+      node.Arcs = nextList;
+      for (size_t a = from; a < to; ++a) list(atPoint[a]);
+    } else {
+      QuadTreeResultList found;
+      if (edges->FindSegmentsAt(nullptr, m_points[k], 0, &found, tolerance) == 0) continue;
+      node.Arcs = nextList;
+      for (const QuadTreeItem* item = found.first; item; item = QuadTreeBase::NextResult(item)) list(item->number);
     }
     if (node.ArcCount == 0) {
       node.Arcs = nullptr;

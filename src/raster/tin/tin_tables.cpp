@@ -238,7 +238,8 @@ int OrvTin::LoadTriangleSet(const int32_t* triples, int count) {
     std::sort(t.begin(), t.end());
     sorted[static_cast<size_t>(i)] = t;
   }
-  std::sort(sorted.begin(), sorted.end());
+  // A set read back from a layer of a sorted table comes in order already.
+  if (!std::is_sorted(sorted.begin(), sorted.end())) std::sort(sorted.begin(), sorted.end());
   sorted.erase(std::unique(sorted.begin(), sorted.end()), sorted.end());
   const int m = static_cast<int>(sorted.size());
   if (!ReserveTriangles(m)) return 0;
@@ -256,17 +257,41 @@ int OrvTin::LoadTriangleSet(const int32_t* triples, int count) {
   struct Side {
     int32_t a, b, t;
   };
-  std::vector<Side> sides;
-  sides.reserve(static_cast<size_t>(m) * 3);
-  for (int i = 1; i <= m; ++i) {
-    const int32_t* p = m_triangles[i].P;
-    sides.push_back({p[0], p[1], i});
-    sides.push_back({p[0], p[2], i});
-    sides.push_back({p[1], p[2], i});
-  }
-  std::sort(sides.begin(), sides.end(), [](const Side& u, const Side& v) {
+  // Sides are distinct by (a, b, t): they go into one run per lower point
+  // a (counted first), and each short run is sorted by (b, t) alone.
+  auto before = [](const Side& u, const Side& v) {
     return u.a != v.a ? u.a < v.a : u.b != v.b ? u.b < v.b : u.t < v.t;
-  });
+  };
+  std::vector<Side> sides(static_cast<size_t>(m) * 3);
+  bool inRange = true;
+  for (int i = 1; i <= m && inRange; ++i)
+    for (int k = 0; k < 3; ++k) inRange = inRange && m_triangles[i].P[k] >= 1 && m_triangles[i].P[k] <= m_pointCount;
+  if (inRange) {
+    std::vector<int32_t> runStart(static_cast<size_t>(m_pointCount) + 2, 0);
+    for (int i = 1; i <= m; ++i) {
+      const int32_t* p = m_triangles[i].P;
+      runStart[static_cast<size_t>(p[0]) + 1] += 2;
+      runStart[static_cast<size_t>(p[1]) + 1] += 1;
+    }
+    for (size_t a = 1; a < runStart.size(); ++a) runStart[a] += runStart[a - 1];
+    std::vector<int32_t> fill(runStart.begin(), runStart.end() - 1);
+    for (int i = 1; i <= m; ++i) {
+      const int32_t* p = m_triangles[i].P;
+      sides[static_cast<size_t>(fill[static_cast<size_t>(p[0])]++)] = {p[0], p[1], i};
+      sides[static_cast<size_t>(fill[static_cast<size_t>(p[0])]++)] = {p[0], p[2], i};
+      sides[static_cast<size_t>(fill[static_cast<size_t>(p[1])]++)] = {p[1], p[2], i};
+    }
+    for (size_t a = 1; a + 1 < runStart.size(); ++a)
+      std::sort(sides.begin() + runStart[a], sides.begin() + runStart[a + 1], before);
+  } else {
+    for (int i = 1; i <= m; ++i) {
+      const int32_t* p = m_triangles[i].P;
+      sides[3 * static_cast<size_t>(i - 1)] = {p[0], p[1], i};
+      sides[3 * static_cast<size_t>(i - 1) + 1] = {p[0], p[2], i};
+      sides[3 * static_cast<size_t>(i - 1) + 2] = {p[1], p[2], i};
+    }
+    std::sort(sides.begin(), sides.end(), before);
+  }
   size_t distinct = 0;
   for (size_t k = 0; k < sides.size(); ++k)
     if (k == 0 || sides[k].a != sides[k - 1].a || sides[k].b != sides[k - 1].b) ++distinct;
