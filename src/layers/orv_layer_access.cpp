@@ -398,6 +398,8 @@ void* OrvLayer::ReallocVertexBuffer(void* p, size_t oldBytes, size_t newBytes) {
   void* copy = std::malloc(newBytes == 0 ? 1 : newBytes);
   if (copy == nullptr) return nullptr;
   std::memcpy(copy, p, std::min(oldBytes, newBytes));
+  // The last vertex list AddArc took leaves its room to the next one.
+  addedVertexLists_.GiveBackLast(p, oldBytes);
   return copy;
 }
 
