@@ -344,3 +344,31 @@ TEST(OrvLayerArcShape, AThinnedAddedArcKeepsItsVerticesWhereverItsListLies) {
 }
 
 }  // namespace
+
+namespace {
+
+// Resizing the vertex list AddArc took last copies it into an allocation of
+// its own and leaves its room to the next arc's list; a list taken before
+// it keeps its room. The vertices stay those of the arc.
+TEST(OrvLayerArcShape, AResizedLastAddedListLeavesItsRoomToTheNextArc) {
+  OrvLayer layer;
+  SetPlaneTolerance(layer, 1e-9);
+  const int first = AddLine(layer, {{0, 0}, {1, 0}, {2, 1}});
+  const int second = AddLine(layer, {{5, 0}, {6, 0}, {7, 1}});
+  OrvArcRecord* earlier = layer.GetArc(first, 0);
+  OrvArcRecord* last = layer.GetArc(second, 0);
+  const size_t bytes = 3 * 3 * sizeof(double);
+  double* const firstRoom = earlier->AP;
+  double* const lastRoom = last->AP;
+  EXPECT_EQ(firstRoom + 9, lastRoom);
+  earlier->AP = static_cast<double*>(layer.ReallocVertexBuffer(earlier->AP, bytes, bytes));
+  last->AP = static_cast<double*>(layer.ReallocVertexBuffer(last->AP, bytes, bytes));
+  for (const OrvArcRecord* arc : {earlier, last}) EXPECT_FALSE(layer.IsInSharedVertexBlock(arc->AP));
+  EXPECT_TRUE(SameBits({{0, 0}, {1, 0}, {2, 1}}, Vertices(layer, first)));
+  EXPECT_TRUE(SameBits({{5, 0}, {6, 0}, {7, 1}}, Vertices(layer, second)));
+  const int next = AddLine(layer, {{9, 9}, {10, 9}});
+  EXPECT_EQ(lastRoom, layer.GetArc(next, 0)->AP);
+  EXPECT_TRUE(SameBits({{9, 9}, {10, 9}}, Vertices(layer, next)));
+}
+
+}  // namespace
