@@ -26,6 +26,7 @@
 #include "foundation/qy_rect.h"
 #include "layers/layer_disp.h"
 #include "layers/orv_layer_records.h"
+#include "layers/orv_list_blocks.h"
 #include "layers/layer_item_id.h"
 #include "platform/plat_logfont_fwd.h"
 
@@ -351,8 +352,9 @@ class OrvLayer : public OrvBase, public CoordInfo {
 
   // The shared vertex block: lists inside it are never freed on their own,
   // and resizing one copies it into an allocation of its own. The same holds
-  // of the block in which a node rebuild lays out every node's arc list
-  // (IsInSharedVertexBlock answers for both).
+  // of the block in which a node rebuild lays out every node's arc list and
+  // of the blocks of the lists AddArc takes (IsInSharedVertexBlock answers
+  // for all of them).
   void SetSharedVertexBlock(uint8_t* block, uint64_t size);
   const uint8_t* GetSharedVertexBlock() const { return m_vertexBlock; }
   uint64_t GetSharedVertexBlockSize() const { return m_vertexBlockSize; }
@@ -1109,13 +1111,12 @@ class OrvLayer : public OrvBase, public CoordInfo {
   // The arc lists of the nodes AddArc makes (one or two entries each), taken
   // one after another from blocks of the layer instead of one allocation a
   // list, until the next node rebuild lays every list out anew or the nodes
-  // are cleared; the last block is filled up to addedListsUsed_.
-  struct AddedListBlock {
-    int32_t* start;
-    size_t entries;
-  };
-  std::vector<AddedListBlock> addedListBlocks_;
-  size_t addedListsUsed_ = 0;
+  // are cleared (from 4,096 entries a block up to 4,194,304).
+  OrvListBlocks addedNodeLists_{size_t(4096) * sizeof(int32_t), (size_t(1) << 22) * sizeof(int32_t)};
+  // The vertex lists of the arcs AddArc makes, from blocks of the layer in
+  // the same way, until the arcs are cleared (64 KB a block up to 4 MB; a
+  // longer list has an allocation of its own).
+  OrvListBlocks addedVertexLists_{size_t(64) << 10, size_t(4) << 20};
 
   int32_t m_undoSwitch = 1;
   const int32_t* m_labelSegmentOverride = nullptr;

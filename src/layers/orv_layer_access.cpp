@@ -276,6 +276,7 @@ int OrvLayer::ReserveNormalPoints(int extra) {
 void OrvLayer::ClearArcs() {
   DeleteCover(kOrvKindArc);
   for (int n = 0; n < m_arcCapacity; ++n) FreeVertexBuffer(m_arcs[n].AP);
+  addedVertexLists_.Release();
   FreeRecords(m_arcs, m_arcCapacity, sizeof(OrvArcRecord));
   m_arcs = nullptr;
   m_arcCount = m_arcCapacity = 0;
@@ -373,55 +374,20 @@ bool IsInBlock(const void* p, const uint8_t* block, uint64_t size) {
 }  // namespace
 
 bool OrvLayer::IsInSharedVertexBlock(const void* p) const {
-  return IsInBlock(p, m_vertexBlock, m_vertexBlockSize) || IsInNodeListBlock(p);
+  return IsInBlock(p, m_vertexBlock, m_vertexBlockSize) || addedVertexLists_.Holds(p) || IsInNodeListBlock(p);
 }
 
 bool OrvLayer::IsInNodeListBlock(const void* p) const {
   return IsInBlock(p, m_nodeListBlock, m_nodeListBlockSize) || IsInAddedNodeLists(p);
 }
 
-bool OrvLayer::IsInAddedNodeLists(const void* p) const {
-  for (const AddedListBlock& block : addedListBlocks_)
-    if (IsInBlock(p, reinterpret_cast<const uint8_t*>(block.start), block.entries * sizeof(int32_t))) return true;
-  return false;
-}
-
-namespace {
-
-// The entries of the first block of added node lists, and the most of any
-// block: each block holds twice the one before, up to the most.
-constexpr size_t kFirstAddedListEntries = 4096;
-constexpr size_t kMostAddedListEntries = size_t(1) << 22;
-
-}  // namespace
+bool OrvLayer::IsInAddedNodeLists(const void* p) const { return addedNodeLists_.Holds(p); }
 
 int32_t* OrvLayer::TakeAddedNodeList(int entries) {
-  const auto wanted = static_cast<size_t>(entries);
-  if (addedListBlocks_.empty() || addedListBlocks_.back().entries - addedListsUsed_ < wanted) {
-    const size_t size =
-        addedListBlocks_.empty() ? kFirstAddedListEntries
-                                 : std::min(2 * addedListBlocks_.back().entries, kMostAddedListEntries);
-    if (size < wanted) return nullptr;
-    auto* start = static_cast<int32_t*>(std::malloc(size * sizeof(int32_t)));
-    if (start == nullptr) return nullptr;
-    try {
-      addedListBlocks_.push_back(AddedListBlock{start, size});
-    } catch (const std::bad_alloc&) {
-      std::free(start);
-      return nullptr;
-    }
-    addedListsUsed_ = 0;
-  }
-  int32_t* const list = addedListBlocks_.back().start + addedListsUsed_;
-  addedListsUsed_ += wanted;
-  return list;
+  return static_cast<int32_t*>(addedNodeLists_.Take(static_cast<size_t>(entries) * sizeof(int32_t)));
 }
 
-void OrvLayer::ReleaseAddedNodeLists() {
-  for (const AddedListBlock& block : addedListBlocks_) std::free(block.start);
-  std::vector<AddedListBlock>().swap(addedListBlocks_);
-  addedListsUsed_ = 0;
-}
+void OrvLayer::ReleaseAddedNodeLists() { addedNodeLists_.Release(); }
 
 void OrvLayer::FreeVertexBuffer(void* p) {
   if (p != nullptr && !IsInSharedVertexBlock(p)) std::free(p);
@@ -432,6 +398,8 @@ void* OrvLayer::ReallocVertexBuffer(void* p, size_t oldBytes, size_t newBytes) {
   void* copy = std::malloc(newBytes == 0 ? 1 : newBytes);
   if (copy == nullptr) return nullptr;
   std::memcpy(copy, p, std::min(oldBytes, newBytes));
+  // The last vertex list AddArc took leaves its room to the next one.
+  addedVertexLists_.GiveBackLast(p, oldBytes);
   return copy;
 }
 

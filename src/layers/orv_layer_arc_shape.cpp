@@ -280,8 +280,22 @@ int OrvLayer::PlaceArcShape(int a, ArcShape& shape) {
   }
   if (!shape.list) return 0;
   UndoSaveArc(a);
-  FreeVertexBuffer(arc->AP);
-  arc->AP = shape.list.release();
+  // An arc's list that was the last one taken from the layer's blocks of
+  // added vertex lists (as when each arc is thinned as soon as it is added)
+  // gives its room to the new list there.
+  const size_t newBytes = static_cast<size_t>(shape.count) * 3 * sizeof(double);
+  void* room = nullptr;
+  if (arc->PointCount > 0 &&
+      addedVertexLists_.GiveBackLast(arc->AP, static_cast<size_t>(arc->PointCount) * 3 * sizeof(double)))
+    room = addedVertexLists_.Take(newBytes);
+  if (room != nullptr) {
+    std::memcpy(room, shape.list.get(), newBytes);
+    shape.list.reset();
+    arc->AP = static_cast<double*>(room);
+  } else {
+    FreeVertexBuffer(arc->AP);
+    arc->AP = shape.list.release();
+  }
   arc->PointCount = shape.count;
   OnArcChanged(a, 1);
   StampRecord(kOrvKindArc, a, 0);

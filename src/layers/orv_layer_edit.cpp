@@ -60,7 +60,11 @@ int OrvLayer::AddNode(uint8_t state, int arcCount, const _FPOINT* position, int 
 int OrvLayer::AddArc(const _FPOINT* vertices, int count, int templateRecord, uint32_t flags) {
   if (vertices == nullptr || count < 2) return 0;
   if (!ReserveArcs(1) || !ReserveNodes(2)) return 0;
-  auto* list = static_cast<double*>(std::malloc(static_cast<size_t>(count) * 3 * sizeof(double)));
+  // The vertex list from the layer's blocks of added vertex lists, an
+  // allocation of its own when no block can hold it.
+  const size_t listBytes = static_cast<size_t>(count) * 3 * sizeof(double);
+  auto* list = static_cast<double*>(addedVertexLists_.Take(listBytes));
+  if (list == nullptr) list = static_cast<double*>(std::malloc(listBytes));
   // The two nodes' lists (the start's with room for both ends of a closed
   // arc) from the layer's blocks of added lists; allocations of their own
   // when no block can be had.
@@ -68,7 +72,7 @@ int OrvLayer::AddArc(const _FPOINT* vertices, int count, int templateRecord, uin
   auto* startList = lists != nullptr ? lists : static_cast<int32_t*>(std::malloc(2 * sizeof(int32_t)));
   auto* endList = lists != nullptr ? lists + 2 : static_cast<int32_t*>(std::malloc(sizeof(int32_t)));
   if (list == nullptr || startList == nullptr || endList == nullptr) {
-    std::free(list);
+    FreeVertexBuffer(list);
     FreeVertexBuffer(startList);
     FreeVertexBuffer(endList);
     return 0;

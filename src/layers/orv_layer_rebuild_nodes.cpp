@@ -257,7 +257,7 @@ int OrvLayer::RebuildNodes(uint32_t flags, QyProgress* progress) {
   }
   hash.AddAll(waiting);
   std::vector<NodeHash::Waiting>().swap(waiting);
-  if (m_nodeListBlock != nullptr || !addedListBlocks_.empty())
+  if (m_nodeListBlock != nullptr || !addedNodeLists_.Empty())
     for (int n = 0; n < m_nodeCapacity; ++n) {
       OrvNodeRecord& node = m_nodes[n];
       if (!IsInNodeListBlock(node.Arcs)) continue;

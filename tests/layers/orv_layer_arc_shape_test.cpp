@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -290,6 +291,84 @@ TEST(OrvLayerArcShape, RingSmoothingOfAClosedArcEndsOnItsNode) {
   EXPECT_EQ(0, after.back().x);
   EXPECT_EQ(0, after.back().y);
   EXPECT_LT(after[10].y, 0);  // bulging out below the bottom side
+}
+
+}  // namespace
+
+namespace {
+
+// Whether two vertex lists hold the same coordinates bit for bit.
+bool SameBits(const std::vector<_FPOINT>& a, const std::vector<_FPOINT>& b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    const double one[3] = {a[i].x, a[i].y, a[i].z}, other[3] = {b[i].x, b[i].y, b[i].z};
+    if (std::memcmp(one, other, sizeof one) != 0) return false;
+  }
+  return true;
+}
+
+// The vertex lists AddArc makes lie in blocks of the layer. An arc thinned
+// while its list is the last one taken places the new vertices in that
+// room; an arc added before it gets a list of its own. Either way the
+// vertices are those of the same arc thinned in a layer of its own, and no
+// other arc's vertices change.
+TEST(OrvLayerArcShape, AThinnedAddedArcKeepsItsVerticesWhereverItsListLies) {
+  const std::vector<_FPOINT> wobble = Wobble();
+  OrvLayer alone;
+  SetPlaneTolerance(alone, 1e-9);
+  const int only = alone.AddArc(wobble.data(), static_cast<int>(wobble.size()), 0, 0);
+  ASSERT_EQ(1, alone.ProcessArcShape(only, 4, 0.05, 0, 0));
+  const std::vector<_FPOINT> expected = Vertices(alone, only);
+  ASSERT_LT(expected.size(), wobble.size());
+
+  OrvLayer layer;
+  SetPlaneTolerance(layer, 1e-9);
+  const int before = AddLine(layer, {{50, 50}, {60, 50}, {70, 55}});
+  const int earlier = layer.AddArc(wobble.data(), static_cast<int>(wobble.size()), 0, 0);
+  const int last = layer.AddArc(wobble.data(), static_cast<int>(wobble.size()), 0, 0);
+  for (int a : {before, earlier, last}) EXPECT_TRUE(layer.IsInSharedVertexBlock(layer.GetArc(a, 0)->AP)) << a;
+  const double* lastList = layer.GetArc(last, 0)->AP;
+  ASSERT_EQ(1, layer.ProcessArcShape(last, 4, 0.05, 0, 0));
+  EXPECT_EQ(lastList, layer.GetArc(last, 0)->AP);
+  EXPECT_TRUE(SameBits(expected, Vertices(layer, last)));
+  ASSERT_EQ(1, layer.ProcessArcShape(earlier, 4, 0.05, 0, 0));
+  EXPECT_FALSE(layer.IsInSharedVertexBlock(layer.GetArc(earlier, 0)->AP));
+  EXPECT_TRUE(SameBits(expected, Vertices(layer, earlier)));
+  EXPECT_TRUE(SameBits({{50, 50}, {60, 50}, {70, 55}}, Vertices(layer, before)));
+  // The next arc's list follows the thinned one.
+  const int next = AddLine(layer, {{0, 5}, {1, 5}});
+  EXPECT_EQ(lastList + 3 * expected.size(), layer.GetArc(next, 0)->AP);
+  EXPECT_TRUE(SameBits(expected, Vertices(layer, last)));
+  layer.ClearArcs();
+  EXPECT_EQ(0, layer.GetCount(kOrvKindArc, 1));
+}
+
+}  // namespace
+
+namespace {
+
+// Resizing the vertex list AddArc took last copies it into an allocation of
+// its own and leaves its room to the next arc's list; a list taken before
+// it keeps its room. The vertices stay those of the arc.
+TEST(OrvLayerArcShape, AResizedLastAddedListLeavesItsRoomToTheNextArc) {
+  OrvLayer layer;
+  SetPlaneTolerance(layer, 1e-9);
+  const int first = AddLine(layer, {{0, 0}, {1, 0}, {2, 1}});
+  const int second = AddLine(layer, {{5, 0}, {6, 0}, {7, 1}});
+  OrvArcRecord* earlier = layer.GetArc(first, 0);
+  OrvArcRecord* last = layer.GetArc(second, 0);
+  const size_t bytes = 3 * 3 * sizeof(double);
+  double* const firstRoom = earlier->AP;
+  double* const lastRoom = last->AP;
+  EXPECT_EQ(firstRoom + 9, lastRoom);
+  earlier->AP = static_cast<double*>(layer.ReallocVertexBuffer(earlier->AP, bytes, bytes));
+  last->AP = static_cast<double*>(layer.ReallocVertexBuffer(last->AP, bytes, bytes));
+  for (const OrvArcRecord* arc : {earlier, last}) EXPECT_FALSE(layer.IsInSharedVertexBlock(arc->AP));
+  EXPECT_TRUE(SameBits({{0, 0}, {1, 0}, {2, 1}}, Vertices(layer, first)));
+  EXPECT_TRUE(SameBits({{5, 0}, {6, 0}, {7, 1}}, Vertices(layer, second)));
+  const int next = AddLine(layer, {{9, 9}, {10, 9}});
+  EXPECT_EQ(lastRoom, layer.GetArc(next, 0)->AP);
+  EXPECT_TRUE(SameBits({{9, 9}, {10, 9}}, Vertices(layer, next)));
 }
 
 }  // namespace

@@ -210,6 +210,13 @@ void DxfImport::ThinArc(OrvLayer* layer, int n) {
   // the curve definition stored after this call finds the arc last in the
   // batch being filled.
   if (pendingThins_.size() >= kThinBatch) HandOnThinning();
+  // The vertices wait beside those of other arcs for their new shape: they
+  // move to an allocation of their own first, so that the room they leave in
+  // the layer's blocks of added lists goes to the arcs after them.
+  if (OrvArcRecord* record = layer->GetArc(n, 0); layer->IsInSharedVertexBlock(record->AP)) {
+    const size_t bytes = sizeof(double) * 3 * static_cast<size_t>(record->PointCount);
+    if (void* own = layer->ReallocVertexBuffer(record->AP, bytes, bytes)) record->AP = static_cast<double*>(own);
+  }
   DxfPendingThin& thin = pendingThins_.emplace_back();
   thin.layer = layer;
   thin.arc = n;
