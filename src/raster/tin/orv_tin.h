@@ -244,7 +244,7 @@ class OrvTin : public OrvBase, public CoordInfo {
   OrvLayer* ToLayerIndexed(QyProgress* progress);
   OrvLayer* ToLayerByEdgeMap(QyProgress* progress);
   void StageStart(int64_t total);
-  // The kernel's tables: records appended and found by hash while it runs,
+  // The kernel's tables: records appended and found through indexes while it runs,
   // sorted by their keys when it ends (tin_tables.cpp).
   void BatchTables();
   void SettleTables();
@@ -280,7 +280,7 @@ class OrvTin : public OrvBase, public CoordInfo {
   int32_t m_edgeCapacity = 0;
   int32_t m_serial = 0;
   TinPointGrid* m_grid = nullptr;
-  // While the kernel runs: its tables' hash indexes (tin_table_index.h).
+  // While the kernel runs: its tables' indexes (tin_table_index.h).
   TinTableIndex* m_index = nullptr;
   // The point that kept the last circle tested from being empty, or 0.
   int32_t m_lastBlocker = 0;

@@ -13,15 +13,17 @@
 // is empty.
 //
 // Every triangle enters the triangle table through AddTriangle; while the
-// kernel runs the tables take their records at their end and find them by
-// hash, and are sorted by their keys when it ends. The set then passes through a vector layer and back: the points that no
-// triangle uses go, the others keeping their order.
+// kernel runs the tables take their records at their end and find them
+// through their indexes, and are sorted by their keys when it ends. The set
+// then passes through a vector layer and back: the points that no triangle
+// uses go, the others keeping their order.
 #include <algorithm>
 #include <cmath>
 #include <limits>
 #include <memory>
 #include <new>
 #include <utility>
+#include <unordered_set>
 #include <vector>
 
 #include "foundation/qy_angles.h"
@@ -565,9 +567,9 @@ int OrvTin::ExpandEdges(const std::vector<TinEdge>& list, std::vector<TinEdge>& 
   // indexes its tables each record carries the stamp of the last pass that
   // listed it, else a set of their keys.
   ++m_expansion;
-  TinKeySet listed(m_index != nullptr ? 0 : list.size() * 2);
+  std::unordered_set<uint64_t> listed;
   auto firstListing = [&](int32_t a, int32_t b) {
-    if (m_index == nullptr) return listed.Insert(EdgeKey(a, b));
+    if (m_index == nullptr) return listed.insert(EdgeKey(a, b)).second;
     const int at = FindEdge(a, b);
     if (at >= 0) return true;
     TinEdge& record = m_edges[-at];

@@ -1,5 +1,5 @@
-// Hash indexes over the triangle and edge tables during a triangulation,
-// and the one sort that puts the tables in key order afterwards.
+// The indexes of the triangle and edge tables during a triangulation, and
+// the one sort that puts the tables in key order afterwards.
 #include "raster/tin/tin_table_index.h"
 
 #include <algorithm>
@@ -50,36 +50,6 @@ void Permute(Record* table, std::vector<int32_t>& order) {
 }
 
 }  // namespace
-
-TinKeySet::TinKeySet(size_t expected) {
-  size_t size = 64;
-  while (size < expected * 2) size *= 2;
-  m_slots.assign(size, 0);
-}
-
-bool TinKeySet::Insert(uint64_t key) {
-  if ((m_used + 1) * 2 > m_slots.size()) {
-    std::vector<uint64_t> grown(m_slots.size() * 2, 0);
-    const size_t mask = grown.size() - 1;
-    for (const uint64_t k : m_slots)
-      if (k != 0)
-        for (size_t s = Mix(k) & mask;; s = (s + 1) & mask)
-          if (grown[s] == 0) {
-            grown[s] = k;
-            break;
-          }
-    m_slots.swap(grown);
-  }
-  const size_t mask = m_slots.size() - 1;
-  for (size_t s = Mix(key) & mask;; s = (s + 1) & mask) {
-    if (m_slots[s] == key) return false;
-    if (m_slots[s] == 0) {
-      m_slots[s] = key;
-      ++m_used;
-      return true;
-    }
-  }
-}
 
 TinTableIndex::TinTableIndex(int32_t pointCount)
     : m_edgesFrom(static_cast<size_t>(pointCount) + 1, 0), m_nextEdge(1, 0), m_higherEnd(1, 0) {}

@@ -1,6 +1,8 @@
-// The hash indexes of a TIN's triangle and edge tables while the
-// triangulation kernel fills them. A record then goes to the end of its
-// table and is found again through the index, where moving every later
+// The indexes of a TIN's triangle and edge tables while the triangulation
+// kernel fills them: each edge chained to the others of its lower point,
+// each triangle number's position, and the triangles a full side could not
+// list. A record then goes to the end of its table and is found again
+// through them, where moving every later
 // record up by one would move terabytes for a million points; when the
 // kernel ends both tables are sorted by their keys in one pass, so that
 // every reader after it sees them in key order as ever. Triangle numbers,
@@ -13,18 +15,6 @@
 
 struct TinTriangle;
 struct TinEdge;
-
-// An open-addressed set of 64-bit keys (0 is no key).
-class TinKeySet {
- public:
-  explicit TinKeySet(size_t expected = 0);
-  // True when the key was not there and now is.
-  bool Insert(uint64_t key);
-
- private:
-  std::vector<uint64_t> m_slots;
-  size_t m_used = 0;
-};
 
 class TinTableIndex {
  public:

@@ -2,7 +2,7 @@
 // build's edge table (sorted by its two point numbers): adding, finding,
 // linking, deleting and renumbering records. While the triangulation kernel
 // runs, both tables take new records at their end and find them through
-// their hash indexes, and are sorted once when it ends.
+// their indexes, and are sorted once when it ends.
 #include <algorithm>
 #include <array>
 #include <cstdlib>
