@@ -49,6 +49,38 @@ void Permute(Record* table, std::vector<int32_t>& order) {
   }
 }
 
+// Sorts keys whose lead (a point number, 0..leads) is known: a count of
+// each lead places every key in its lead's run, and each run, a handful of
+// keys, is finished by insertion on the whole key. Equal keys keep their
+// table order.
+// Whether the leads are point numbers few enough to count: the kernel's
+// records lead with points 1..n, and a table holds about 2n or 3n of them.
+bool ByLead(bool negative, int32_t leads, int32_t count) {
+  return !negative && static_cast<int64_t>(leads) <= 4 * static_cast<int64_t>(count) + 64;
+}
+
+template <class Key, class LeadOf, class Before>
+void SortByLead(std::vector<Key>& keys, int32_t leads, LeadOf leadOf, Before before) {
+  std::vector<int32_t> start(static_cast<size_t>(leads) + 2, 0);
+  for (const Key& key : keys) ++start[static_cast<size_t>(leadOf(key)) + 1];
+  for (size_t u = 1; u < start.size(); ++u) start[u] += start[u - 1];
+  std::vector<Key> placed(keys.size());
+  for (const Key& key : keys) placed[static_cast<size_t>(start[static_cast<size_t>(leadOf(key))]++)] = key;
+  keys.swap(placed);
+  placed = {};
+  size_t from = 0;
+  for (size_t u = 0; u <= static_cast<size_t>(leads); ++u) {
+    const size_t to = static_cast<size_t>(start[u]);
+    for (size_t k = from + 1; k < to; ++k) {
+      const Key key = keys[k];
+      size_t at = k;
+      for (; at > from && before(key, keys[at - 1]); --at) keys[at] = keys[at - 1];
+      keys[at] = key;
+    }
+    from = to;
+  }
+}
+
 }  // namespace
 
 TinTableIndex::TinTableIndex(int32_t pointCount)
@@ -101,11 +133,15 @@ void TinSortTriangles(TinTriangle* table, int32_t count) try {
   };
   std::vector<Key> keys(static_cast<size_t>(count));
   bool ordered = true;
+  int32_t leads = 0;
+  bool negative = false;
   for (int32_t i = 1; i <= count; ++i) {
     const int32_t* p = table[i].P;
     keys[static_cast<size_t>(i - 1)] = {
         (static_cast<uint64_t>(static_cast<uint32_t>(p[0])) << 32) | static_cast<uint32_t>(p[1]),
         static_cast<uint32_t>(p[2]), i};
+    leads = std::max(leads, p[0]);
+    negative = negative || p[0] < 0;
     if (i > 1) {
       const Key& u = keys[static_cast<size_t>(i - 2)];
       const Key& v = keys[static_cast<size_t>(i - 1)];
@@ -113,8 +149,11 @@ void TinSortTriangles(TinTriangle* table, int32_t count) try {
     }
   }
   if (ordered) return;
-  std::sort(keys.begin(), keys.end(),
-            [](const Key& u, const Key& v) { return u.high != v.high ? u.high < v.high : u.low < v.low; });
+  auto before = [](const Key& u, const Key& v) { return u.high != v.high ? u.high < v.high : u.low < v.low; };
+  if (!ByLead(negative, leads, count))
+    std::stable_sort(keys.begin(), keys.end(), before);
+  else
+    SortByLead(keys, leads, [](const Key& k) { return static_cast<int32_t>(k.high >> 32); }, before);
   std::vector<int32_t> order(keys.size());
   for (size_t k = 0; k < keys.size(); ++k) order[k] = keys[k].position;
   keys = {};
@@ -133,13 +172,21 @@ void TinSortEdges(TinEdge* table, int32_t count) try {
   };
   std::vector<Key> keys(static_cast<size_t>(count));
   bool ordered = true;
+  int32_t leads = 0;
+  bool negative = false;
   for (int32_t i = 1; i <= count; ++i) {
+    leads = std::max(leads, table[i].a);
+    negative = negative || table[i].a < 0;
     keys[static_cast<size_t>(i - 1)] = {
         (static_cast<uint64_t>(static_cast<uint32_t>(table[i].a)) << 32) | static_cast<uint32_t>(table[i].b), i};
     ordered = ordered && (i == 1 || keys[static_cast<size_t>(i - 2)].ends < keys[static_cast<size_t>(i - 1)].ends);
   }
   if (ordered) return;
-  std::sort(keys.begin(), keys.end(), [](const Key& u, const Key& v) { return u.ends < v.ends; });
+  auto before = [](const Key& u, const Key& v) { return u.ends < v.ends; };
+  if (!ByLead(negative, leads, count))
+    std::stable_sort(keys.begin(), keys.end(), before);
+  else
+    SortByLead(keys, leads, [](const Key& k) { return static_cast<int32_t>(k.ends >> 32); }, before);
   std::vector<int32_t> order(keys.size());
   for (size_t k = 0; k < keys.size(); ++k) order[k] = keys[k].position;
   keys = {};
