@@ -68,11 +68,12 @@ int OrvTin::ReserveTriangles(int n) {
 }
 
 void OrvTin::ReleaseData(int flags) {
-  // Triangles that stay are left in key order.
-  if (m_index != nullptr && !(flags & 1)) SettleTables();
+  // Triangles that stay are left in key order; the edges go unsorted.
+  if (m_index != nullptr && !(flags & 1)) SettleTables(0);
   std::free(m_edges);
   m_edges = nullptr;
   m_edgeCount = m_edgeCapacity = 0;
+  m_edgesUnsorted = false;
   delete m_grid;
   m_grid = nullptr;
   delete m_index;

@@ -652,13 +652,14 @@ int OrvTin::ExpandEdges(const std::vector<TinEdge>& list, std::vector<TinEdge>& 
   return 1;
 }
 
-int OrvTin::TriangulateByEdgeExpansion() {
+int OrvTin::TriangulateByEdgeExpansion(int sortEdges) {
   if (m_grid == nullptr && !BuildPointGrid()) return 0;
   // The tables take their records at their end while the kernel runs and
   // are put in key order when it ends, however it ends.
   struct Settle {
     OrvTin* tin;
-    ~Settle() { tin->SettleTables(); }
+    int edges;
+    ~Settle() { tin->SettleTables(edges); }
   };
   try {
     BatchTables();
@@ -666,7 +667,7 @@ int OrvTin::TriangulateByEdgeExpansion() {
     m_error |= kTinErrMemory;
     return 0;
   }
-  const Settle settle{this};
+  const Settle settle{this, sortEdges};
   try {
     if (!SeedTriangles()) return 0;
     std::vector<TinEdge> list, next;
@@ -685,7 +686,13 @@ int OrvTin::TriangulateByEdgeExpansion() {
 }
 
 int OrvTin::Triangulate() {
-  if (!TriangulateByEdgeExpansion()) return 0;
+  // The kernel's edge table is sorted only where it outlives the layer
+  // pass: a read-back replaces it, and no step before that reads it.
+  struct SortEdges {
+    OrvTin* tin;
+    ~SortEdges() { tin->SettleTables(); }
+  } const sortEdges{this};
+  if (!TriangulateByEdgeExpansion(0)) return 0;
   // The layer pass: through a topological vector layer and back, which
   // admits only a clean triangle set; a set that fails its checks stays.
   // No layer (no triangle, or memory exhausted) leaves the TIN empty, the

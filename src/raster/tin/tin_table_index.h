@@ -4,8 +4,10 @@
 // list. A record then goes to the end of its table and is found again
 // through them, where moving every later
 // record up by one would move terabytes for a million points; when the
-// kernel ends both tables are sorted by their keys in one pass, so that
-// every reader after it sees them in key order as ever. Triangle numbers,
+// kernel ends both tables are sorted by their keys in one pass each (the
+// edge table, in the builder's triangulation step, only if it outlives the
+// layer pass that replaces it), so that every reader after it sees them in
+// key order as ever. Triangle numbers,
 // the edges' triangle lists and the records themselves are the same either
 // way.
 #pragma once

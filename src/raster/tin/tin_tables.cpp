@@ -167,14 +167,17 @@ void OrvTin::BatchTables() {
   for (int e = 1; e <= m_edgeCount; ++e) m_index->AddEdge(m_edges, e);
 }
 
-void OrvTin::SettleTables() {
-  if (m_index == nullptr) return;
-  delete m_index;
-  m_index = nullptr;
-  if (m_triangles != nullptr) TinSortTriangles(m_triangles, m_triangleCount);
-  if (m_edges != nullptr) {
+void OrvTin::SettleTables(int edges) {
+  if (m_index != nullptr) {
+    delete m_index;
+    m_index = nullptr;
+    if (m_triangles != nullptr) TinSortTriangles(m_triangles, m_triangleCount);
+    m_edgesUnsorted = m_edges != nullptr;
+  }
+  if (edges && m_edgesUnsorted) {
     TinSortEdges(m_edges, m_edgeCount);
     for (int e = 1; e <= m_edgeCount; ++e) m_edges[e].pad = 0;
+    m_edgesUnsorted = false;
   }
 }
 
@@ -302,6 +305,7 @@ int OrvTin::LoadTriangleSet(const int32_t* triples, int count) {
     return 0;
   }
   m_edges = static_cast<TinEdge*>(table);
+  m_edgesUnsorted = false;
   int e = 0;
   for (size_t k = 0; k < sides.size(); ++k) {
     if (k == 0 || sides[k].a != sides[k - 1].a || sides[k].b != sides[k - 1].b) {

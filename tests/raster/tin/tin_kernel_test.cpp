@@ -214,20 +214,26 @@ TEST(TinKernel, PointsThatShareNoCellAreStillTriangulated) {
 
 // While the kernel runs its tables take their records at their end; once it
 // ends both stand in key order and agree with each other, and the sorted
-// searches find every record.
+// searches find every record. So too after the whole triangulation step,
+// whose kernel leaves its edge table to be sorted later.
 TEST(TinKernel, AfterTheKernelBothTablesStandInKeyOrderAndAgree) {
+  for (const bool whole : {false, true})
   for (const PointSetKind kind : {PointSetKind::kUniform, PointSetKind::kGrid, PointSetKind::kStrip}) {
+    SCOPED_TRACE(whole ? "whole step" : "kernel");
     auto tin = GriddedTin(RandomPoints(kind, 3000, 11));
-    ASSERT_EQ(tin->TriangulateByEdgeExpansion(), 1);
+    ASSERT_EQ(whole ? tin->Triangulate() : tin->TriangulateByEdgeExpansion(), 1);
     const int m = tin->GetTriangleCount(), e = tin->GetEdgeCount();
     ASSERT_GT(m, 0);
     const TinTriangle* t = tin->GetTriangles();
     const TinEdge* edges = tin->GetEdges();
     std::vector<int> numbers;
     for (int i = 1; i <= m; ++i) {
-      EXPECT_TRUE(t[i].P[0] < t[i].P[1] && t[i].P[1] < t[i].P[2]) << i;
-      if (i > 1) EXPECT_TRUE(std::lexicographical_compare(t[i - 1].P, t[i - 1].P + 3, t[i].P, t[i].P + 3)) << i;
-      EXPECT_EQ(tin->FindTriangle(&t[i]), -i);
+      // The step's read-back turns its triangles' corners round.
+      if (!whole) {
+        EXPECT_TRUE(t[i].P[0] < t[i].P[1] && t[i].P[1] < t[i].P[2]) << i;
+        if (i > 1) EXPECT_TRUE(std::lexicographical_compare(t[i - 1].P, t[i - 1].P + 3, t[i].P, t[i].P + 3)) << i;
+        EXPECT_EQ(tin->FindTriangle(&t[i]), -i);
+      }
       numbers.push_back(t[i].Number);
       for (const auto& side : {std::pair{t[i].P[0], t[i].P[1]}, {t[i].P[0], t[i].P[2]}, {t[i].P[1], t[i].P[2]}}) {
         const int at = tin->FindEdge(side.second, side.first);
