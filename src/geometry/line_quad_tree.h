@@ -79,6 +79,9 @@ class LINEQuadTree : public QuadTreeBase {
   // and q, or -1 when they are not the tree's points; into the leaf when
   // one is given (the one its midpoint descends to), else from the root.
   int AddSegment(const _FPOINT& p, const _FPOINT& q, int i, int j, QuadTreeNode* leaf);
+  // SegmentsAtPoints by walking the leaves' item lists in order.
+  void WalkSegmentsAtPoints(const std::vector<const QuadTreeNode*>& leaves, std::vector<int32_t>* start,
+                            std::vector<int32_t>* at) const;
   // The point tree's number for p, the tree's point i (or -1).
   int PointTreeMatch(const _FPOINT& p, int i);
   int pointCount_ = 0;

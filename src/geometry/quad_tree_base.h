@@ -47,6 +47,10 @@ class QyRecordPool {
   // A zero-filled record, or null when none can be had.
   Record* Take();
   int InUse() const { return inUse_; }
+  // The record handed out as the index-th (from 0), or null.
+  Record* At(int index) const;
+  // The hand-out index of a record of this pool, or -1.
+  int IndexOf(const Record* record) const;
 
  private:
   bool AddBlock(int size);
