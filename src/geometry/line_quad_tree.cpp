@@ -90,8 +90,14 @@ int LINEQuadTree::FindSegment(const _FPOINT& p, const _FPOINT& q) {
 
 int LINEQuadTree::FindSegmentIn(const _FPOINT& p, const _FPOINT& q, QuadTreeNode** leaf) {
   const _FPOINT centre = QySegmentMidpoint(p, q);
-  const QuadTreeNode* node = *leaf = DescendContaining(centre, root_);
+  // The descent from the root passes through every node whose quadrant
+  // holds the midpoint well inside (farther than the slack and the rounding
+  // of the quadrants from every border, so that no sibling on the way holds
+  // it), so it can start at the last search's leaf when that one does.
+  QuadTreeNode* from = lastLeaf_ && QyTreeDeepInside(centre.x, centre.y, lastLeaf_->quadrant) ? lastLeaf_ : root_;
+  const QuadTreeNode* node = *leaf = DescendByQuadrant(centre.x, centre.y, from);
   if (!node) return -1;
+  lastLeaf_ = *leaf;
   auto near = [this](const _FPOINT& a, const _FPOINT& b) {
     return std::fabs(a.x - b.x) <= tolerance_ && std::fabs(a.y - b.y) <= tolerance_;
   };

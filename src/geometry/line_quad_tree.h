@@ -93,4 +93,5 @@ class LINEQuadTree : public QuadTreeBase {
   std::vector<int32_t> pointMatch_;  // per point of the tree: its match (-2 until looked up)
   int ownsSegments_ = 0;
   QyDRect bounds_;
+  QuadTreeNode* lastLeaf_ = nullptr;  // where the last search's descent ended
 };
