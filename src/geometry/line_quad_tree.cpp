@@ -90,8 +90,14 @@ int LINEQuadTree::FindSegment(const _FPOINT& p, const _FPOINT& q) {
 
 int LINEQuadTree::FindSegmentIn(const _FPOINT& p, const _FPOINT& q, QuadTreeNode** leaf) {
   const _FPOINT centre = QySegmentMidpoint(p, q);
-  const QuadTreeNode* node = *leaf = DescendContaining(centre, root_);
+  // The descent from the root passes through every node whose quadrant
+  // holds the midpoint well inside (farther than the slack and the rounding
+  // of the quadrants from every border, so that no sibling on the way holds
+  // it), so it can start at the last search's leaf when that one does.
+  QuadTreeNode* from = lastLeaf_ && QyTreeDeepInside(centre.x, centre.y, lastLeaf_->quadrant) ? lastLeaf_ : root_;
+  const QuadTreeNode* node = *leaf = DescendByQuadrant(centre.x, centre.y, from);
   if (!node) return -1;
+  lastLeaf_ = *leaf;
   auto near = [this](const _FPOINT& a, const _FPOINT& b) {
     return std::fabs(a.x - b.x) <= tolerance_ && std::fabs(a.y - b.y) <= tolerance_;
   };
@@ -191,9 +197,9 @@ bool LINEQuadTree::SegmentsAtPoints(double tolerance, std::vector<int32_t>* star
   // With no other point within the tolerance, a segment is listed at its
   // two ends and nowhere else; and a point query reaches every leaf whose
   // loose bounds hold the point, which those of a leaf's segments' ends are,
-  // as are those of every node above (each holds its children's). So one
-  // walk through the leaves in the query's order lists every point's
-  // segments in its order.
+  // as are those of every node above (each holds its children's). So a
+  // point's list is its segments in the order of a walk through the leaves
+  // (children 0 to 3 first), each leaf's items in its list's order.
   std::vector<const QuadTreeNode*> leaves;
   std::vector<const QuadTreeNode*> pending = {root_};
   while (!pending.empty()) {
@@ -207,6 +213,67 @@ bool LINEQuadTree::SegmentsAtPoints(double tolerance, std::vector<int32_t>* star
       if (node->child[c]) pending.push_back(node->child[c]);
   }
   start->assign(static_cast<size_t>(pointCount_) + 1, 0);
+  // A leaf's list holds its items in the order they were taken (a split
+  // hands a node's items to its children in list order), and the tree took
+  // one item per segment in number order. So each segment's place in the
+  // walk is its leaf's rank, then its number: the lists come in one pass
+  // over the segments, each point's short list then ordered by leaf rank.
+  std::vector<int32_t> leafOfSegment;
+  if (items_.InUse() == count_) {
+    std::vector<int32_t> rankOfNode(static_cast<size_t>(nodes_.InUse()), -1);
+    bool placed = true;
+    for (size_t r = 0; r < leaves.size() && placed; ++r) {
+      const int index = nodes_.IndexOf(leaves[r]);
+      placed = index >= 0;
+      if (placed) rankOfNode[static_cast<size_t>(index)] = static_cast<int32_t>(r);
+    }
+    leafOfSegment.assign(static_cast<size_t>(count_), -1);
+    for (int s = 0; s < count_ && placed; ++s) {
+      const QuadTreeItem* item = items_.At(s);
+      placed = item != nullptr && item->number == s;
+      if (!placed || !item->owner || !GetSegment(s, nullptr, nullptr, nullptr)) continue;
+      const int index = nodes_.IndexOf(item->owner);
+      placed = index >= 0;
+      if (placed) leafOfSegment[static_cast<size_t>(s)] = rankOfNode[static_cast<size_t>(index)];
+    }
+    if (!placed) leafOfSegment.clear();
+  }
+  if (leafOfSegment.empty() && count_ > 0) {
+    WalkSegmentsAtPoints(leaves, start, at);
+    return true;
+  }
+  auto each = [&](auto&& list) {
+    for (int s = 0; s < count_; ++s) {
+      if (leafOfSegment[static_cast<size_t>(s)] < 0) continue;
+      const QySegmentRecord& segment = segments_[s];
+      list(segment.p1, s);
+      if (segment.p2 != segment.p1) list(segment.p2, s);
+    }
+  };
+  each([&](int point, int) { ++(*start)[static_cast<size_t>(point) + 1]; });
+  for (size_t k = 1; k < start->size(); ++k) (*start)[k] += (*start)[k - 1];
+  at->assign(static_cast<size_t>(start->back()), 0);
+  std::vector<int32_t> fill(start->begin(), start->end() - 1);
+  each([&](int point, int number) { (*at)[static_cast<size_t>(fill[static_cast<size_t>(point)]++)] = number; });
+  auto walkBefore = [&](int32_t u, int32_t v) {
+    const int32_t ru = leafOfSegment[static_cast<size_t>(u)], rv = leafOfSegment[static_cast<size_t>(v)];
+    return ru != rv ? ru < rv : u < v;
+  };
+  for (int k = 0; k < pointCount_; ++k) {
+    int32_t* first = at->data() + (*start)[static_cast<size_t>(k)];
+    int32_t* last = at->data() + (*start)[static_cast<size_t>(k) + 1];
+    if (last - first > 32) {
+      std::sort(first, last, walkBefore);
+      continue;
+    }
+    for (int32_t* i = first + 1; i < last; ++i)
+      for (int32_t* j = i; j > first && walkBefore(*j, *(j - 1)); --j) std::swap(*j, *(j - 1));
+  }
+  return true;
+}
+
+void LINEQuadTree::WalkSegmentsAtPoints(const std::vector<const QuadTreeNode*>& leaves, std::vector<int32_t>* start,
+                                        std::vector<int32_t>* at) const {
   auto walk = [&](auto&& list) {
     for (const QuadTreeNode* leaf : leaves)
       for (const QuadTreeItem* item = leaf->first; item; item = item->next) {
@@ -221,5 +288,4 @@ bool LINEQuadTree::SegmentsAtPoints(double tolerance, std::vector<int32_t>* star
   at->assign(static_cast<size_t>(start->back()), 0);
   std::vector<int32_t> fill(start->begin(), start->end() - 1);
   walk([&](int point, int number) { (*at)[static_cast<size_t>(fill[static_cast<size_t>(point)]++)] = number; });
-  return true;
 }

@@ -79,6 +79,9 @@ class LINEQuadTree : public QuadTreeBase {
   // and q, or -1 when they are not the tree's points; into the leaf when
   // one is given (the one its midpoint descends to), else from the root.
   int AddSegment(const _FPOINT& p, const _FPOINT& q, int i, int j, QuadTreeNode* leaf);
+  // SegmentsAtPoints by walking the leaves' item lists in order.
+  void WalkSegmentsAtPoints(const std::vector<const QuadTreeNode*>& leaves, std::vector<int32_t>* start,
+                            std::vector<int32_t>* at) const;
   // The point tree's number for p, the tree's point i (or -1).
   int PointTreeMatch(const _FPOINT& p, int i);
   int pointCount_ = 0;
@@ -90,4 +93,5 @@ class LINEQuadTree : public QuadTreeBase {
   std::vector<int32_t> pointMatch_;  // per point of the tree: its match (-2 until looked up)
   int ownsSegments_ = 0;
   QyDRect bounds_;
+  QuadTreeNode* lastLeaf_ = nullptr;  // where the last search's descent ended
 };

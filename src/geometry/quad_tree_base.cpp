@@ -48,6 +48,31 @@ Record* QyRecordPool<Record>::Take() {
   return nullptr;
 }
 
+template <class Record>
+Record* QyRecordPool<Record>::At(int index) const {
+  if (index < 0 || index >= inUse_) return nullptr;
+  for (size_t b = 0; b < blocks_.size(); ++b) {
+    if (index < sizes_[b]) return &blocks_[b][static_cast<size_t>(index)];
+    index -= sizes_[b];
+  }
+  return nullptr;
+}
+
+template <class Record>
+int QyRecordPool<Record>::IndexOf(const Record* record) const {
+  int before = 0;
+  for (size_t b = 0; b < blocks_.size(); ++b) {
+    const auto first = reinterpret_cast<uintptr_t>(blocks_[b].get());
+    const auto at = reinterpret_cast<uintptr_t>(record);
+    if (at >= first && at < first + static_cast<uintptr_t>(sizes_[b]) * sizeof(Record)) {
+      const int index = before + static_cast<int>((at - first) / sizeof(Record));
+      return index < inUse_ ? index : -1;
+    }
+    before += sizes_[b];
+  }
+  return -1;
+}
+
 template class QyRecordPool<QuadTreeItem>;
 template class QyRecordPool<QuadTreeNode>;
 

@@ -4,6 +4,7 @@
 // below), insertion and splitting. The derived trees decide which node an
 // item belongs to and what its bounds are.
 #pragma once
+#include <cmath>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -47,6 +48,10 @@ class QyRecordPool {
   // A zero-filled record, or null when none can be had.
   Record* Take();
   int InUse() const { return inUse_; }
+  // The record handed out as the index-th (from 0), or null.
+  Record* At(int index) const;
+  // The hand-out index of a record of this pool, or -1.
+  int IndexOf(const Record* record) const;
 
  private:
   bool AddBlock(int size);
@@ -61,6 +66,14 @@ class QyRecordPool {
 constexpr double kQyTreeSlack = 1e-10;
 inline bool QyTreePointInRect(double x, double y, const QyDRect& r) {
   return r.x1 - kQyTreeSlack <= x && x <= r.x2 + kQyTreeSlack && r.y1 - kQyTreeSlack <= y && y <= r.y2 + kQyTreeSlack;
+}
+// A point farther inside the rectangle than the slack and the rounding a
+// quadrant's borders gather over many halvings (1e-12 of the coordinates'
+// size), from every border.
+inline bool QyTreeDeepInside(double x, double y, const QyDRect& r) {
+  const double margin =
+      2 * kQyTreeSlack + 1e-12 * (std::fabs(r.x1) + std::fabs(r.x2) + std::fabs(r.y1) + std::fabs(r.y2));
+  return r.x1 + margin < x && x < r.x2 - margin && r.y1 + margin < y && y < r.y2 - margin;
 }
 inline int QyTreeOutcode(double x, double y, const QyDRect& r) {
   int code = 0;

@@ -237,3 +237,40 @@ TEST(LINEQuadTree, SegmentsAtEveryPointInTheQueryOrder) {
   ASSERT_EQ(1, shuffled.Init(3, unsorted.data(), 4, nullptr, 50));
   EXPECT_FALSE(shuffled.SegmentsAtPoints(1e-10, &start, &at));
 }
+
+TEST(LINEQuadTree, EverySegmentSitsInTheLeafTheRootsDescentGivesItsMidpoint) {
+  // A grid whose midpoints fall on the quadrants' borders of the first
+  // levels (the root spans -1 to 101), sides offered row by row and then
+  // again the other way round: a search may start below the root, and each
+  // segment must still go where the descent from the root puts it.
+  std::vector<_FPOINT> points;
+  for (int i = 0; i <= 200; ++i)
+    for (int j = 0; j <= 200; ++j) points.emplace_back(i * 0.5, j * 0.5);
+  const int n = static_cast<int>(points.size());
+  auto at = [](int i, int j) { return i * 201 + j; };
+  std::vector<std::pair<int, int>> offers;
+  for (int i = 0; i <= 200; ++i)
+    for (int j = 0; j <= 200; ++j) {
+      if (j < 200) offers.emplace_back(at(i, j), at(i, j + 1));
+      if (i < 200) offers.emplace_back(at(i, j), at(i + 1, j));
+      if (i < 200 && j < 200) offers.emplace_back(at(i, j), at(i + 1, j + 1));
+    }
+  const size_t distinct = offers.size();
+  for (size_t k = distinct; k-- > 0;) offers.emplace_back(offers[k].second, offers[k].first);
+  LINEQuadTree tree;
+  ASSERT_EQ(1, tree.Init(n, points.data(), static_cast<int>(offers.size()), nullptr, 50));
+  for (size_t k = 0; k < offers.size(); ++k) {
+    const int s = tree.FindOrAddSegmentOfPoints(offers[k].first, offers[k].second);
+    ASSERT_EQ(static_cast<int>(k < distinct ? k : 2 * distinct - 1 - k), s) << k;
+  }
+  ASSERT_EQ(static_cast<int>(distinct), tree.SegmentCount());
+  for (int s = 0; s < tree.SegmentCount(); ++s) {
+    _FPOINT p, q;
+    ASSERT_EQ(1, tree.GetSegment(s, &p, &q, nullptr));
+    const QuadTreeNode* leaf = tree.DescendContaining(QySegmentMidpoint(p, q), nullptr);
+    ASSERT_NE(nullptr, leaf);
+    bool held = false;
+    for (const QuadTreeItem* item = leaf->first; item && !held; item = item->next) held = item->number == s;
+    ASSERT_TRUE(held) << s;
+  }
+}

@@ -103,6 +103,10 @@ OrvLayer* OrvTin::ToLayerIndexed(QyProgress* progress) {
   layer->SetSharedVertexBlock(block, blockBytes);
   auto* vertices = reinterpret_cast<double*>(block);
   auto* lists = reinterpret_cast<int32_t*>(block + vertexBytes);
+  // The records reserved above, each kind in one array from record 0.
+  OrvNodeRecord* const nodes = layer->GetNode(0, 1);
+  OrvArcRecord* const arcs = layer->GetArc(0, 1);
+  OrvPolygonRecord* const polygons = layer->GetPolygon(0, 1);
   // The point numbers of a segment's ends, from 1.
   auto endsOf = [&](int s, int32_t* first, int32_t* second) {
     QySegmentRecord record;
@@ -128,7 +132,7 @@ OrvLayer* OrvTin::ToLayerIndexed(QyProgress* progress) {
   int32_t* nextList = lists;
   for (int k = 1; k <= n; ++k) {
     if (!report()) return nullptr;
-    OrvNodeRecord& node = *layer->GetNode(k, 1);
+    OrvNodeRecord& node = nodes[k];
     auto list = [&](int s) {
       int32_t first = 0, second = 0;
       endsOf(s, &first, &second);
@@ -157,10 +161,11 @@ OrvLayer* OrvTin::ToLayerIndexed(QyProgress* progress) {
   }
   for (int s = 0; s < e; ++s) {
     if (!report()) return nullptr;
-    OrvArcRecord& arc = *layer->GetArc(s + 1, 1);
+    OrvArcRecord& arc = arcs[s + 1];
     _FPOINT p, q;
-    edges->GetSegment(s, &p, &q, nullptr);
-    endsOf(s, &arc.N1, &arc.N2);
+    QySegmentRecord record;
+    edges->GetSegment(s, &p, &q, &record);
+    arc.N1 = record.p1 + 1, arc.N2 = record.p2 + 1;
     arc.Valid = 1;
     arc.PointCount = 2;
     arc.AP = vertices + static_cast<size_t>(s) * 6;
@@ -170,7 +175,7 @@ OrvLayer* OrvTin::ToLayerIndexed(QyProgress* progress) {
     arc.CP[0] = (p.x + q.x) / 2, arc.CP[1] = (p.y + q.y) / 2, arc.CP[2] = (p.z + q.z) / 2;
   }
   int32_t* sideLists = nextList;
-  OrvPolygonRecord& outer = *layer->GetPolygon(0, 1);
+  OrvPolygonRecord& outer = polygons[0];
   outer.Valid = 1;
   outer.PCH = sideLists + static_cast<size_t>(m) * 3;
   outer.ChildCount = m;
@@ -181,7 +186,7 @@ OrvLayer* OrvTin::ToLayerIndexed(QyProgress* progress) {
   // the triangle is on its left.
   for (int i = 1; i <= m; ++i) {
     if (!report()) return nullptr;
-    OrvPolygonRecord& polygon = *layer->GetPolygon(i, 1);
+    OrvPolygonRecord& polygon = polygons[i];
     polygon.Valid = 1;
     polygon.BoundaryCount = 3;
     polygon.PBA = sideLists + static_cast<size_t>(i - 1) * 3;
@@ -189,7 +194,7 @@ OrvLayer* OrvTin::ToLayerIndexed(QyProgress* progress) {
     double box[4] = {1e300, 1e300, -1e300, -1e300};
     for (int k = 0; k < 3; ++k) {
       const int32_t s = sideEdge[static_cast<size_t>(i) * 3 + k];
-      OrvArcRecord& arc = *layer->GetArc(s + 1, 1);
+      OrvArcRecord& arc = arcs[s + 1];
       const _FPOINT start(arc.AP[0], arc.AP[1], arc.AP[2]);
       const bool along = arc.N1 == corner[k] || SamePlace(start, m_points[corner[k]], tolerance);
       polygon.PBA[k] = along ? s + 1 : -(s + 1);
@@ -383,9 +388,9 @@ int OrvTin::FromLayer(OrvLayer* layer, QyProgress* progress, TinLayerCheckCounts
     if (!AppendPoint(node->P[0], node->P[1], node->P[2])) return 0;
     pointOfNode[static_cast<size_t>(k)] = m_pointCount;
   }
-  std::vector<int32_t> triples;
-  triples.reserve(corners.size());
-  // The triangles are reported by polygon number; a cancel is not taken.
+  // The triangles' point triples take the place of their corners' nodes,
+  // in order. They are reported by polygon number; a cancel is not taken.
+  size_t triples = 0;
   const unsigned mask = progress ? progress->GetUpdateMask(static_cast<uint64_t>(polygonCount), 0) : 0;
   for (size_t c = 0; c + 2 < corners.size(); c += 3) {
     const int32_t number = numbers[c / 3];
@@ -394,9 +399,10 @@ int OrvTin::FromLayer(OrvLayer* layer, QyProgress* progress, TinLayerCheckCounts
     const int32_t b = pointOfNode[static_cast<size_t>(corners[c + 1])];
     const int32_t d = pointOfNode[static_cast<size_t>(corners[c + 2])];
     if (a <= 0 || b <= 0 || d <= 0 || a == b || b == d || a == d) continue;  // a corner on an invalid node
-    triples.push_back(a), triples.push_back(b), triples.push_back(d);
+    corners[triples] = a, corners[triples + 1] = b, corners[triples + 2] = d;
+    triples += 3;
   }
-  if (!LoadTriangleSet(triples.data(), static_cast<int>(triples.size() / 3))) return 0;
+  if (!LoadTriangleSet(corners.data(), static_cast<int>(triples / 3))) return 0;
   SetTimeStamp(0);
   LinkTriangleNeighbours();
   OrientTriangles();

@@ -234,6 +234,14 @@ int OrvTin::DeleteTriangle(int number) {
 }
 
 int OrvTin::LoadTriangleSet(const int32_t* triples, int count) {
+  // The table in place (as the read-back from a layer reserves it just
+  // before) is kept when it holds the new set, cut to the size a fresh one
+  // would have and cleared where the set does not fill it: the same table
+  // without a second one zeroed.
+  TinTriangle* const kept = m_triangles;
+  const int32_t keptCapacity = m_triangleCapacity;
+  m_triangles = nullptr;
+  m_triangleCapacity = 0;
   ReleaseData(1);
   std::vector<std::array<int32_t, 3>> sorted(static_cast<size_t>(count));
   for (int i = 0; i < count; ++i) {
@@ -245,7 +253,19 @@ int OrvTin::LoadTriangleSet(const int32_t* triples, int count) {
   if (!std::is_sorted(sorted.begin(), sorted.end())) std::sort(sorted.begin(), sorted.end());
   sorted.erase(std::unique(sorted.begin(), sorted.end()), sorted.end());
   const int m = static_cast<int>(sorted.size());
-  if (!ReserveTriangles(m)) return 0;
+  const int32_t fresh = TinGrowCapacity(0, m + 1);
+  TinTriangle* reused = nullptr;
+  if (kept != nullptr && keptCapacity >= fresh)
+    reused = static_cast<TinTriangle*>(std::realloc(kept, static_cast<size_t>(fresh) * sizeof(TinTriangle)));
+  if (reused != nullptr) {
+    std::memset(static_cast<void*>(reused), 0, sizeof(TinTriangle));
+    std::memset(static_cast<void*>(reused + m + 1), 0, static_cast<size_t>(fresh - m - 1) * sizeof(TinTriangle));
+    m_triangles = reused;
+    m_triangleCapacity = fresh;
+  } else {
+    std::free(kept);
+    if (!ReserveTriangles(m)) return 0;
+  }
   for (int i = 1; i <= m; ++i) {
     TinTriangle& t = m_triangles[i];
     t = TinTriangle{};

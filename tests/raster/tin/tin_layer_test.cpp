@@ -6,6 +6,7 @@
 #include <array>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <set>
 #include <sstream>
 #include <string>
@@ -148,6 +149,33 @@ TEST(TinLayer, PointsWithinTheToleranceAreOneNode) {
     }
     EXPECT_EQ(heights, (std::multiset<std::array<double, 3>>{{1, 2, 3}, {1, 3, 4}}));
   }
+}
+
+TEST(TinLayer, ATriangleListedTwiceComesBackOnceInAFreshTable) {
+  // Two polygons over the same corners read back as one triangle: the table
+  // the read-back reserved for two holds one, and reads as a fresh one
+  // around it (record 0 and the records after the last all zero).
+  auto tin = MakeTin({{0, 0, 1}, {10, 0, 2}, {10, 10, 3}, {0, 10, 4}}, {{1, 2, 3}, {3, 2, 1}, {1, 3, 4}});
+  std::unique_ptr<OrvLayer> layer(tin->ToLayer(nullptr));
+  ASSERT_TRUE(layer);
+  ASSERT_EQ(layer->GetCount(kOrvKindPolygon, 1), 3);
+  OrvTin back;
+  ASSERT_EQ(back.FromLayer(layer.get(), nullptr, nullptr), 1);
+  ASSERT_EQ(back.GetTriangleCount(), 2);
+  const TinTriangle zero{};
+  const auto isZero = [&](const TinTriangle& t) { return std::memcmp(&t, &zero, sizeof t) == 0; };
+  EXPECT_TRUE(isZero(back.GetTriangles()[0]));
+  for (int i = 3; i < 3 + 256; ++i) EXPECT_TRUE(isZero(back.GetTriangles()[i])) << i;
+  std::set<std::array<int32_t, 3>> corners;
+  for (int i = 1; i <= 2; ++i) {
+    const TinTriangle& t = back.GetTriangles()[i];
+    EXPECT_EQ(t.Number, i);
+    EXPECT_EQ(t.Reserved, 0);
+    std::array<int32_t, 3> c = {t.P[0], t.P[1], t.P[2]};
+    std::sort(c.begin(), c.end());
+    corners.insert(c);
+  }
+  EXPECT_EQ(corners, (std::set<std::array<int32_t, 3>>{{1, 2, 3}, {1, 3, 4}}));
 }
 
 TEST(TinLayer, TopologyOfATriangulationIsConsistent) {
