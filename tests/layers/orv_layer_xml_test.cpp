@@ -7,7 +7,6 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <ctime>
 #include <functional>
 #include <cstring>
 #include <sstream>
@@ -148,14 +147,10 @@ TEST_F(LayerXml, ALayerOfEveryKindComesBackToTheSameBlockForm) {
   EXPECT_EQ(layer.GetKindDb(kOrvKindPoint)->CellText(0, 2), copy.GetKindDb(kOrvKindPoint)->CellText(0, 2));
   EXPECT_EQ(u"k4-3", copy.GetKindDb(kOrvKindPoint)->CellText(0, 2));
   EXPECT_EQ(1, copy.GetParamInt(u"@SurveyLayer", 0));
-  // Every block header of the form holds the second it was made in: both
-  // forms are made within one second.
-  std::vector<uint8_t> before, after;
-  for (std::time_t second = 0; second != std::time(nullptr);) {
-    second = std::time(nullptr);
-    before = LayerBlockForm(layer);
-    after = LayerBlockForm(copy);
-  }
+  // The block forms come with their save stamps blanked, so that they
+  // compare whenever each was made.
+  const std::vector<uint8_t> before = LayerBlockForm(layer);
+  const std::vector<uint8_t> after = LayerBlockForm(copy);
   ASSERT_EQ(before.size(), after.size());
   for (size_t i = 0; i < before.size(); ++i)
     if (before[i] != after[i]) {
