@@ -22,6 +22,7 @@
 #include "layer_test_network.h"
 #include "../support/layer_block_form.h"
 #include "../support/test_scratch.h"
+#include "../support/xml_generated_stamp.h"
 
 namespace {
 
@@ -157,8 +158,9 @@ TEST_F(LayerXml, ALayerOfEveryKindComesBackToTheSameBlockForm) {
       ADD_FAILURE() << "first difference at byte " << i << " of " << before.size();
       break;
     }
-  // Written again, the copy gives the same text.
-  EXPECT_EQ(Save(layer, "first.navex"), Save(copy, "second.navex"));
+  // Written again, the copy gives the same text (but for the minute each
+  // was written in).
+  EXPECT_EQ(WithoutGeneratedStamp(Save(layer, "first.navex")), WithoutGeneratedStamp(Save(copy, "second.navex")));
 }
 
 TEST_F(LayerXml, TheLinesAsWritten) {
