@@ -324,8 +324,8 @@ TEST(ProjectFileGolden, ImageMatchesTheLayoutByteForByte) {
     expected = Expected(project, actual, static_cast<size_t>(reader.GetPosition()));
   }
   // The member images in both were written at different moments, and every
-  // block header records the second it was written: those stamps (and the
-  // checksums over them) are blanked in both before the comparison.
+  // block header records the second it was written: those stamps are zeroed
+  // in both (each checksum written again over the rest) before the comparison.
   ZeroSaveStamps(actual);
   ZeroSaveStamps(expected);
   ASSERT_EQ(actual.size(), expected.size());
