@@ -10,6 +10,7 @@
 #include <string>
 
 #include "../support/test_scratch.h"
+#include "../support/xml_generated_stamp.h"
 #include "attrdb/orv_db.h"
 #include "attrdb/orv_db_field.h"
 #include "attrdb/orv_db_xml.h"
@@ -141,7 +142,9 @@ TEST(OrvDbXml, TheFormIsWellFormedAndReadsBackEqual) {
   ASSERT_EQ(back.ReadXmlPath(scratch.Wide("t.ndvex"), 0, 0, nullptr), 1);
   ExpectSame(table, back);
   ASSERT_EQ(back.SaveXmlFile(scratch.Wide("again.ndvex"), &code, 0, 0), 1);
-  EXPECT_EQ(TestScratch::ReadFile(scratch.Path("again.ndvex")), text) << "the copy writes the same document";
+  // The same document but for the minute each was written in.
+  EXPECT_EQ(WithoutGeneratedStamp(TestScratch::ReadFile(scratch.Path("again.ndvex"))), WithoutGeneratedStamp(text))
+      << "the copy writes the same document";
 }
 
 TEST(OrvDbXml, TypeAndAlignmentNames) {
@@ -215,7 +218,9 @@ TEST(OrvDbXml, AnAdoLinkRanksTailsAndKeysReadBackAndWriteTheSameDocument) {
   ASSERT_NE(read->rankDef, nullptr);
   EXPECT_EQ(read->rankDef->ranks.size(), 2u);
   ASSERT_EQ(back.SaveXmlFile(scratch.Wide("again.ndvex"), &code, 0, 0), 1);
-  EXPECT_EQ(TestScratch::ReadFile(scratch.Path("again.ndvex")), text) << "the copy writes the same document";
+  // The same document but for the minute each was written in.
+  EXPECT_EQ(WithoutGeneratedStamp(TestScratch::ReadFile(scratch.Path("again.ndvex"))), WithoutGeneratedStamp(text))
+      << "the copy writes the same document";
 }
 
 }  // namespace

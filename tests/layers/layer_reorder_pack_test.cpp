@@ -298,7 +298,7 @@ TEST(OrvLayerPack, ALoadedLayerIsPackedUnlessItKeepsItsNumbers) {
   TagObjects(layer);
   const int points = layer.GetCount(kOrvKindPoint, 1);
   layer.DeletePoint(1);
-  const std::vector<uint8_t> bytes = Saved(layer);
+  const std::vector<uint8_t> bytes = SavedImage(layer);
   for (const int pack : {1, 0}) {
     SCOPED_TRACE(pack);
     const int saved = OrvLayerPackOnLoadDefault;
@@ -332,7 +332,7 @@ TEST(OrvLayerPack, ArcsWithoutNodesKeepTheirRowsThroughAPackingLoad) {
   const int field = table->GetFieldCount() - 1;
   for (int n = 1; n <= 4; ++n) table->SetCellDouble(field, n, 100 + n);
   layer.DeleteArc(2);
-  const std::vector<uint8_t> bytes = Saved(layer);
+  const std::vector<uint8_t> bytes = SavedImage(layer);
   OrvLayer back;
   QyMemFile memory;
   memory.Write(bytes.data(), static_cast<unsigned>(bytes.size()));

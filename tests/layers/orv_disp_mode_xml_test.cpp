@@ -19,6 +19,7 @@
 #include "net/xml_node.h"
 #include "platform/plat_utf8.h"
 #include "../support/test_scratch.h"
+#include "../support/xml_generated_stamp.h"
 
 namespace {
 
@@ -228,8 +229,10 @@ TEST_F(DispModeXml, EveryAttributeAndRecordFieldComesBack) {
     for (int slot = 0; slot < kSlotGridCell; ++slot) ExpectFieldsEqual(want.fields[slot], got.fields[slot]);
     EXPECT_TRUE(got.fields[kSlotGridCell].empty());
   }
-  // Written again, the copy gives the same document.
-  EXPECT_EQ(TestScratch::ReadFile(dir.Path("mode.xml")), Save(copy, "again.xml"));
+  // Written again, the copy gives the same document (but for the minute
+  // each was written in).
+  EXPECT_EQ(WithoutGeneratedStamp(TestScratch::ReadFile(dir.Path("mode.xml"))),
+            WithoutGeneratedStamp(Save(copy, "again.xml")));
 }
 
 TEST_F(DispModeXml, OneAttributeChangesOneSwitchAndTheRestKeepTheirValues) {

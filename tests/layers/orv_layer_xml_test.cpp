@@ -7,7 +7,6 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <ctime>
 #include <functional>
 #include <cstring>
 #include <sstream>
@@ -23,6 +22,7 @@
 #include "layer_test_network.h"
 #include "../support/layer_block_form.h"
 #include "../support/test_scratch.h"
+#include "../support/xml_generated_stamp.h"
 
 namespace {
 
@@ -148,22 +148,19 @@ TEST_F(LayerXml, ALayerOfEveryKindComesBackToTheSameBlockForm) {
   EXPECT_EQ(layer.GetKindDb(kOrvKindPoint)->CellText(0, 2), copy.GetKindDb(kOrvKindPoint)->CellText(0, 2));
   EXPECT_EQ(u"k4-3", copy.GetKindDb(kOrvKindPoint)->CellText(0, 2));
   EXPECT_EQ(1, copy.GetParamInt(u"@SurveyLayer", 0));
-  // Every block header of the form holds the second it was made in: both
-  // forms are made within one second.
-  std::vector<uint8_t> before, after;
-  for (std::time_t second = 0; second != std::time(nullptr);) {
-    second = std::time(nullptr);
-    before = LayerBlockForm(layer);
-    after = LayerBlockForm(copy);
-  }
+  // The block forms come with their save stamps blanked, so that they
+  // compare whenever each was made.
+  const std::vector<uint8_t> before = LayerBlockForm(layer);
+  const std::vector<uint8_t> after = LayerBlockForm(copy);
   ASSERT_EQ(before.size(), after.size());
   for (size_t i = 0; i < before.size(); ++i)
     if (before[i] != after[i]) {
       ADD_FAILURE() << "first difference at byte " << i << " of " << before.size();
       break;
     }
-  // Written again, the copy gives the same text.
-  EXPECT_EQ(Save(layer, "first.navex"), Save(copy, "second.navex"));
+  // Written again, the copy gives the same text (but for the minute each
+  // was written in).
+  EXPECT_EQ(WithoutGeneratedStamp(Save(layer, "first.navex")), WithoutGeneratedStamp(Save(copy, "second.navex")));
 }
 
 TEST_F(LayerXml, TheLinesAsWritten) {

@@ -25,6 +25,7 @@
 #include "project/orv_mgr.h"
 #include "project/project_file_layout.h"
 #include "project_image.h"
+#include "../support/block_save_stamps.h"
 
 namespace {
 
@@ -72,26 +73,19 @@ std::vector<std::pair<int32_t, std::vector<uint8_t>>> ModeItems(std::vector<uint
 }
 
 // The display-mode section of the image read into the project and written
-// again is the same, item for item and byte for byte (tried again when the
-// clock's second changed between the writes: every block records the second
-// it was saved in).
+// again is the same, item for item and byte for byte (but for the second in
+// which each block header records it was saved, blanked in both).
 void ExpectModesRoundTrip(const std::function<std::vector<uint8_t>()>& make, OrvMgr& into) {
-  for (int attempt = 0; attempt < 3; ++attempt) {
-    const int64_t started = QyGetCurrentTime();
-    std::vector<uint8_t> image = make();
-    // Each try reads into a project of its own; `into` gets the last image.
-    OrvMgr trial(1);
-    std::vector<uint8_t> again = ReadBack(image, trial);
-    if (QyGetCurrentTime() != started && attempt < 2) continue;
-    ReadBack(image, into);
-    const auto a = ModeItems(image);
-    const auto b = ModeItems(again);
-    ASSERT_EQ(a.size(), b.size());
-    for (size_t i = 0; i < a.size(); ++i) {
-      EXPECT_EQ(a[i].first, b[i].first) << "item " << i;
-      EXPECT_EQ(FirstDifference(a[i].second, b[i].second), -1) << "item " << i;
-    }
-    return;
+  std::vector<uint8_t> image = make();
+  std::vector<uint8_t> again = ReadBack(image, into);
+  ZeroSaveStamps(image);
+  ZeroSaveStamps(again);
+  const auto a = ModeItems(image);
+  const auto b = ModeItems(again);
+  ASSERT_EQ(a.size(), b.size());
+  for (size_t i = 0; i < a.size(); ++i) {
+    EXPECT_EQ(a[i].first, b[i].first) << "item " << i;
+    EXPECT_EQ(FirstDifference(a[i].second, b[i].second), -1) << "item " << i;
   }
 }
 

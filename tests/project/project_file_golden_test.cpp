@@ -27,6 +27,7 @@
 #include "raster/orv_wai.h"
 #include "raster/waline/orv_waline.h"
 #include "render/symbology/render_params.h"
+#include "../support/block_save_stamps.h"
 
 namespace {
 
@@ -304,10 +305,12 @@ TEST(ProjectFileGolden, ImageMatchesTheLayoutByteForByte) {
   project.AddCarriedMember(new OrvCarriedMember(5, 2, true, 1, {1, 2, 3, 4, 5}));
   project.AddCarriedMember(new OrvCarriedMember(5, 2, true, 2, {9, 8, 7}));
 
+  // The first image of the new project and the one assembled after it still
+  // differ in the layer folder's attribute object (a word it settles on the
+  // first writes); from the second image on they agree, so that is the one
+  // compared.
   std::vector<uint8_t> actual, expected;
-  // Member images carry their save time in seconds: build both again when
-  // a second boundary fell between them.
-  for (int attempt = 0; attempt < 3; ++attempt) {
+  for (int pass = 0; pass < 2; ++pass) {
     QyMemFile file;
     int code = 0;
     ASSERT_EQ(project.WriteProjectSections(&file, &code, nullptr, 0xFFFFFFFFu), 1) << code;
@@ -319,8 +322,12 @@ TEST(ProjectFileGolden, ImageMatchesTheLayoutByteForByte) {
     EXPECT_EQ(block.GetVersion(), 1792);
     EXPECT_EQ(block.GetText(4), u"");
     expected = Expected(project, actual, static_cast<size_t>(reader.GetPosition()));
-    if (expected == actual) break;
   }
+  // The member images in both were written at different moments, and every
+  // block header records the second it was written: those stamps are zeroed
+  // in both (each checksum written again over the rest) before the comparison.
+  ZeroSaveStamps(actual);
+  ZeroSaveStamps(expected);
   ASSERT_EQ(actual.size(), expected.size());
   size_t first = 0;
   while (first < actual.size() && actual[first] == expected[first]) ++first;

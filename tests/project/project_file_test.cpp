@@ -19,6 +19,7 @@
 #include "layers/orv_layer.h"
 #include "render/symbology/render_params.h"
 #include "../support/test_scratch.h"
+#include "../support/block_save_stamps.h"
 
 namespace {
 
@@ -159,29 +160,13 @@ void AddCarried(OrvMgr& project) {
   }
 }
 
-// Runs `writes` again when the clock's second changed while it ran: every
-// block records the second it was saved in, so two writes compare byte for
-// byte only when both fall in one second.
-template <class Writes>
-void WithinOneSecond(Writes writes) {
-  for (int attempt = 0; attempt < 3; ++attempt) {
-    const int64_t started = QyGetCurrentTime();
-    writes();
-    if (QyGetCurrentTime() == started) return;
-  }
-}
-
 TEST(ProjectFile, CarriedMembersOfEveryKindRoundTripByteForByte) {
   OrvMgr source;
   AddCarried(source);
-  std::vector<uint8_t> first, second;
-  std::unique_ptr<OrvMgr> copy;
-  WithinOneSecond([&] {
-    first = Write(source, 0xFFFFFFFFu);
-    copy = std::make_unique<OrvMgr>(1);
-    ReadAll(*copy, first);
-    second = Write(*copy, 0xFFFFFFFFu);
-  });
+  std::vector<uint8_t> first = Write(source, 0xFFFFFFFFu);
+  auto copy = std::make_unique<OrvMgr>(1);
+  ReadAll(*copy, first);
+  std::vector<uint8_t> second = Write(*copy, 0xFFFFFFFFu);
   const auto& a = source.GetCarriedMembers();
   const auto& b = copy->GetCarriedMembers();
   ASSERT_EQ(a.size(), b.size());
@@ -194,7 +179,10 @@ TEST(ProjectFile, CarriedMembersOfEveryKindRoundTripByteForByte) {
     EXPECT_EQ(a[i]->GetBytes(), b[i]->GetBytes());
   }
   // Written again, every carried section is the same bytes (item lists
-  // included: their items stand behind the table in the same order).
+  // included: their items stand behind the table in the same order), but
+  // for the second each block header records it was written in.
+  ZeroSaveStamps(first);
+  ZeroSaveStamps(second);
   std::vector<int> carried;
   for (const CarriedCase& c : CarriedCases()) carried.push_back(c.section);
   ExpectSameSections(first, second, carried);

@@ -19,6 +19,7 @@
 #include "render/symbology/render_params.h"
 #include "render/symbology/system_palette_text.h"
 #include "project_image.h"
+#include "../support/block_save_stamps.h"
 
 inline std::vector<uint8_t> Bytes(const std::string& text) { return std::vector<uint8_t>(text.begin(), text.end()); }
 
@@ -62,9 +63,10 @@ inline std::unique_ptr<OrvMgr> ReadImage(std::vector<uint8_t>& image, const std:
 }
 
 // The image written from the project read back from its own image, twice:
-// in the two later images the sections are the same bytes (both written
-// within one second, the moment every block records; the items of a list
-// compared one by one, since their offsets count from the image's base).
+// in the two later images the sections are the same bytes (with the save
+// stamps of every block header blanked, since each header records the second
+// it was written; the items of a list compared one by one, since their
+// offsets count from the image's base).
 // The source gets a system palette of a pen, a brush and a point pattern
 // first (the least a stored palette needs to be taken back), so that the
 // whole image reads back the same.
@@ -74,18 +76,15 @@ inline void ExpectStableSections(OrvMgr& source, const std::vector<int>& section
       ReadSystemPaletteText("pen 1 線 0 000000\nbrush 1 面 00FF00\nsymbol 1 点\n line FF0000 0 0,0 1,1\n", &error);
   ASSERT_NE(palette, nullptr) << error;
   source.SetSystemPalette(palette);
-  std::vector<uint8_t> second, third;
-  for (int attempt = 0; attempt < 3; ++attempt) {
-    const int64_t started = QyGetCurrentTime();
-    std::vector<uint8_t> first = ProjectImage(source);
-    std::unique_ptr<OrvMgr> copy = ReadImage(first, openedAs);
-    copy->SetPathName(source.GetPathName().c_str());
-    second = ProjectImage(*copy);
-    std::unique_ptr<OrvMgr> again = ReadImage(second, openedAs);
-    again->SetPathName(source.GetPathName().c_str());
-    third = ProjectImage(*again);
-    if (QyGetCurrentTime() == started) break;
-  }
+  std::vector<uint8_t> first = ProjectImage(source);
+  std::unique_ptr<OrvMgr> copy = ReadImage(first, openedAs);
+  copy->SetPathName(source.GetPathName().c_str());
+  std::vector<uint8_t> second = ProjectImage(*copy);
+  std::unique_ptr<OrvMgr> again = ReadImage(second, openedAs);
+  again->SetPathName(source.GetPathName().c_str());
+  std::vector<uint8_t> third = ProjectImage(*again);
+  ZeroSaveStamps(second);
+  ZeroSaveStamps(third);
   EXPECT_EQ(second.size(), third.size());
   const OrvProjectHeader a = ProjectHeaderOf(second), b = ProjectHeaderOf(third);
   for (int section : sections) {

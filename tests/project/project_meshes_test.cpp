@@ -17,6 +17,7 @@
 #include "project/project_file_layout.h"
 #include "raster/mesh/orv_hmesh_mgr.h"
 #include "../raster/mesh/mesh_test_util.h"
+#include "../support/block_save_stamps.h"
 
 namespace {
 
@@ -80,9 +81,12 @@ TEST(ProjectMeshes, TheFirstManagerStandsInSectionFifteenAndTheOthersInTheList) 
     EXPECT_EQ(manager->IsModified(), 0);
   }
   EXPECT_EQ(copy.GetHMeshMgr(1)->GetPathName(), scratch.Wide("terrain.mem"));
-  // Written again, the sections are the same bytes.
+  // Written again, the sections are the same bytes (but for the second in
+  // which each block header records it was saved, blanked in both).
   std::vector<uint8_t> again = ProjectImage(copy);
   const OrvProjectHeader againHeader = ProjectHeaderOf(again);
+  ZeroSaveStamps(image);
+  ZeroSaveStamps(again);
   for (int section : {kOrvSectionMesh}) {
     const OrvSectionEntry& a = header.sections[section];
     const OrvSectionEntry& b = againHeader.sections[section];

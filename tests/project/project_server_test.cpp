@@ -41,6 +41,7 @@
 #include "render/symbology/render_params.h"
 #include "render/symbology/system_palette_text.h"
 #include "version6_project_sample.h"
+#include "../support/block_save_stamps.h"
 
 namespace {
 
@@ -168,32 +169,30 @@ class ServerTest : public ::testing::Test {
 // Writes the project and reads the image into a new project, twice; the
 // image of the second reading is the image it was read from, byte for byte
 // (the first reading gives the folders their titles and the members the
-// object ids that are free besides the source's), all within one clock
-// second (each image keeps the second it was saved).
+// object ids that are free besides the source's), but for the second in
+// which each block header records it was saved: those stamps are blanked in
+// both images handed to the check.
 template <class Check>
 void RoundTrip(OrvMgr& source, Check check) {
-  for (int attempt = 0; attempt < 3; ++attempt) {
-    const int64_t started = QyGetCurrentTime();
-    int code = 0;
-    std::vector<uint8_t> first;
-    {
-      // Gone before the copy is read, so that the copy's members take the
-      // object ids the image holds.
-      OrvMgr once(1);
-      once.SetPathName(source.GetPathName().c_str());
-      once.SetOpenedFileName(source.GetPathName());
-      ReadImage(once, Image(source), &code);
-      first = Image(once);
-    }
-    OrvMgr copy(1);
-    copy.SetPathName(source.GetPathName().c_str());
-    copy.SetOpenedFileName(source.GetPathName());
-    const int read = ReadImage(copy, first, &code);
-    const std::vector<uint8_t> second = Image(copy);
-    if (QyGetCurrentTime() != started) continue;
-    check(read, code, copy, first, second);
-    return;
+  int code = 0;
+  std::vector<uint8_t> first;
+  {
+    // Gone before the copy is read, so that the copy's members take the
+    // object ids the image holds.
+    OrvMgr once(1);
+    once.SetPathName(source.GetPathName().c_str());
+    once.SetOpenedFileName(source.GetPathName());
+    ReadImage(once, Image(source), &code);
+    first = Image(once);
   }
+  OrvMgr copy(1);
+  copy.SetPathName(source.GetPathName().c_str());
+  copy.SetOpenedFileName(source.GetPathName());
+  const int read = ReadImage(copy, first, &code);
+  std::vector<uint8_t> second = Image(copy);
+  ZeroSaveStamps(first);
+  ZeroSaveStamps(second);
+  check(read, code, copy, first, second);
 }
 
 }  // namespace

@@ -17,6 +17,7 @@
 #include "foundation/qy_progress.h"
 #include "../raster/tin/tin_fixture.h"
 #include "../support/test_scratch.h"
+#include "../support/block_save_stamps.h"
 
 namespace {
 
@@ -99,22 +100,19 @@ TEST(ProjectTins, TinsTheirFoldersAndTheColourMapRoundTripByteForByte) {
   FillProject(source);
   ASSERT_EQ(source.GetTinCount(), 3);
   // Read back and written again, twice: the second and third images are the
-  // same bytes but for the moments the project and its TINs were saved.
-  std::vector<uint8_t> first, second, third;
-  std::unique_ptr<OrvMgr> copy, again;
-  for (int attempt = 0; attempt < 3; ++attempt) {
-    const int64_t started = QyGetCurrentTime();
-    first = Write(source, kTinSections);
-    copy = std::make_unique<OrvMgr>(1);
-    Read(*copy, first, kTinSections);
-    second = Write(*copy, kTinSections);
-    again = std::make_unique<OrvMgr>(1);
-    Read(*again, second, kTinSections);
-    third = Write(*again, kTinSections);
-    if (QyGetCurrentTime() == started) break;
-  }
+  // same bytes but for the moments the project and its TINs were saved (the
+  // TINs' own times, and the second every block header records, blanked).
+  const std::vector<uint8_t> first = Write(source, kTinSections);
+  auto copy = std::make_unique<OrvMgr>(1);
+  Read(*copy, first, kTinSections);
+  std::vector<uint8_t> second = Write(*copy, kTinSections);
+  auto again = std::make_unique<OrvMgr>(1);
+  Read(*again, second, kTinSections);
+  std::vector<uint8_t> third = Write(*again, kTinSections);
   second = WithoutTinSaveTimes(second);
   third = WithoutTinSaveTimes(third);
+  ZeroSaveStamps(second);
+  ZeroSaveStamps(third);
   const OrvProjectHeader header = HeaderOf(second);
   ASSERT_EQ(first.size(), second.size());
   ASSERT_EQ(second.size(), third.size());

@@ -4,7 +4,9 @@
 // two writes. BlankSaveStamps zeroes those bytes of every header it finds in
 // the bytes given (an image's own and those of the images it holds), for
 // tests that compare images of an object before and after something that
-// must leave it as it was.
+// must leave it as it was. ZeroSaveStamps zeroes the times alone and writes
+// each header's checksum again over what is left, so that the image still
+// reads (a project's header and sections can still be looked up in it).
 #pragma once
 #include <algorithm>
 #include <cstdint>
@@ -32,5 +34,25 @@ inline void BlankSaveStamps(std::vector<uint8_t>& bytes) {
     times.LoadFrom(image + kDirectory + kTimesEntry * OrvBlockEntry::kSize);
     blank(times.offset, times.length);
     blank(orv_le::GetU32(image + 16), 8);
+  }
+}
+
+inline void ZeroSaveStamps(std::vector<uint8_t>& bytes) {
+  constexpr size_t kDirectory = OrvBlockHeader::kHeadSize;
+  constexpr size_t kDirectoryEnd = kDirectory + OrvBlockHeader::kEntryCount * OrvBlockEntry::kSize;
+  constexpr size_t kTimesEntry = 18;
+  for (size_t at = 0; at + kDirectoryEnd <= bytes.size(); ++at) {
+    uint8_t* image = bytes.data() + at;
+    if (orv_le::GetI32(image) != OrvBlockHeader::kHeadSize || orv_le::GetI32(image + 8) != OrvBlockHeader::kVersion ||
+        orv_le::GetI32(image + 12) != OrvBlockHeader::kEntryCount)
+      continue;
+    const size_t room = bytes.size() - at;
+    const uint64_t length = orv_le::GetU32(image + 16);
+    if (length < kDirectoryEnd || length + 8 > room) continue;
+    OrvBlockEntry times;
+    times.LoadFrom(image + kDirectory + kTimesEntry * OrvBlockEntry::kSize);
+    if (times.offset < 0 || times.length < 0 || static_cast<uint64_t>(times.offset + times.length) > length) continue;
+    std::fill(image + times.offset, image + times.offset + times.length, uint8_t{0});
+    orv_le::PutU64(image + length, OrvBlockHeader::Checksum(image, static_cast<size_t>(length)));
   }
 }

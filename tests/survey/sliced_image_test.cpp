@@ -13,6 +13,7 @@
 #include "core/orv_split_save.h"
 #include "survey/delayed_save.h"
 #include "support/register_fixture.h"
+#include "../support/block_save_stamps.h"
 
 namespace {
 
@@ -25,8 +26,14 @@ std::vector<std::u16string> ManyUids() {
   return uids;
 }
 
+// The image's bytes with the save stamps of its block headers blanked: an
+// image made in slices and one made whole are written at different moments,
+// and every header records the second it was written.
 std::string Bytes(const OrvFileImage& image) {
-  return image.Empty() ? std::string() : std::string(reinterpret_cast<const char*>(image.data.get()), image.size);
+  if (image.Empty()) return std::string();
+  std::vector<uint8_t> bytes(image.data.get(), image.data.get() + image.size);
+  BlankSaveStamps(bytes);
+  return std::string(reinterpret_cast<const char*>(bytes.data()), bytes.size());
 }
 
 std::string WholeImage(RegisterRig& r) {

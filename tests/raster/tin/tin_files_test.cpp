@@ -17,6 +17,7 @@
 #include "foundation/qy_file.h"
 #include "platform/plat_utf8.h"
 #include "tin_fixture.h"
+#include "../../support/xml_generated_stamp.h"
 
 namespace {
 
@@ -243,7 +244,8 @@ TEST(TinXml, RoundTripsAndPassesXmllint) {
   EXPECT_EQ(back.GetTitle(), u"地形 TIN");
   EXPECT_EQ(back.GetBlock().RectKei, 9);
   ASSERT_EQ(back.SaveFileSafely(scratch.Wide("again.ptnex"), nullptr, 0, &code, nullptr), 1);
-  EXPECT_EQ(TestScratch::ReadFile(scratch.Path("again.ptnex")), text);
+  // The same document but for the minute each was written in.
+  EXPECT_EQ(WithoutGeneratedStamp(TestScratch::ReadFile(scratch.Path("again.ptnex"))), WithoutGeneratedStamp(text));
 }
 
 TEST(TinXml, MoreTrianglesThanAnnouncedAndCornersOutOfRange) {
