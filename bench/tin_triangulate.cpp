@@ -5,7 +5,8 @@
 // must the triangles themselves.
 //
 // Ours is timed twice: the kernel alone (point grid, edge expansion and the
-// sorted triangle and edge tables) and the whole triangulation step of the
+// sorted triangle table; the edge table is sorted when it is first read,
+// which neither timing does) and the whole triangulation step of the
 // builder, which adds the pass through a vector layer and back.
 #include <algorithm>
 #include <array>

@@ -94,6 +94,7 @@ void OrvTin::ReleaseData(int flags) {
 
 int OrvTin::LinkTriangleNeighbours() {
   if (m_triangleCount <= 0) return 0;
+  SortEdgesIfUnsorted();
   int maxNumber = 0;
   for (int i = 1; i <= m_triangleCount; ++i) maxNumber = std::max(maxNumber, m_triangles[i].Number);
   std::vector<int32_t> position(static_cast<size_t>(maxNumber) + 1, 0);

@@ -164,7 +164,10 @@ class OrvTin : public OrvBase, public CoordInfo {
   int DeleteTriangle(int number);
   int FindTriangleByNumber(int number) const;
   int GetEdgeCount() const { return m_edgeCount; }
-  const TinEdge* GetEdges() const { return m_edges; }
+  const TinEdge* GetEdges() const {
+    SortEdgesIfUnsorted();
+    return m_edges;
+  }
   // Replaces triangles and edges by the triples given (any corner order,
   // duplicates dropped): the sorted table with numbers 1..m and its edges.
   int LoadTriangleSet(const int32_t* triples, int count);
@@ -202,9 +205,8 @@ class OrvTin : public OrvBase, public CoordInfo {
   // next receives the edges the new triangles opened. 0 on failure.
   int ExpandEdges(const std::vector<TinEdge>& list, std::vector<TinEdge>& next, int limited);
   // Seeding and expansion into the sorted tables, without the layer pass;
-  // 0 on a failure (its bit in the error word). With sortEdges 0 the edge
-  // table is left for a later SettleTables to sort.
-  int TriangulateByEdgeExpansion(int sortEdges = 1);
+  // 0 on a failure (its bit in the error word).
+  int TriangulateByEdgeExpansion();
   // The triangulation step of the builder: the kernel, then the layer pass
   // (the points that no triangle uses go, the others keep their order).
   int Triangulate();
@@ -247,9 +249,10 @@ class OrvTin : public OrvBase, public CoordInfo {
   void StageStart(int64_t total);
   // The kernel's tables: records appended and found through indexes while it runs,
   // sorted by their keys when it ends (tin_tables.cpp). With edges 0 the edge
-  // table waits for its sort until a later SettleTables, unless it goes first.
+  // table is sorted when it is first read, unless it is freed first.
   void BatchTables();
   void SettleTables(int edges = 1);
+  void SortEdgesIfUnsorted() const;
   // TryEdge with the edge's count of triangles found so far carried in
   // and out, for candidates given in several parts.
   int TryEdgeCounting(int a, int b, const TinCandidate* candidates, int count, std::vector<int32_t>* thirds,
@@ -284,8 +287,9 @@ class OrvTin : public OrvBase, public CoordInfo {
   TinPointGrid* m_grid = nullptr;
   // While the kernel runs: its tables' indexes (tin_table_index.h).
   TinTableIndex* m_index = nullptr;
-  // The edge table still in the order the kernel made its records.
-  bool m_edgesUnsorted = false;
+  // The edge table still in the order the kernel made its records: every
+  // reader of the table after the kernel sorts it first.
+  mutable bool m_edgesUnsorted = false;
   // The point that kept the last circle tested from being empty, or 0.
   int32_t m_lastBlocker = 0;
   // The serial of the last expansion pass (the stamp its listed edges get).

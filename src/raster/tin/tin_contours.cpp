@@ -235,6 +235,7 @@ int OrvTin::EnforceBreakLines() {
       if (p != 0 && q != 0 && FindEdge(p, q) < 0) continue;
       const QyDRect segmentBox(std::min(v[k].x, v[k + 1].x), std::min(v[k].y, v[k + 1].y),
                                std::max(v[k].x, v[k + 1].x), std::max(v[k].y, v[k + 1].y));
+      SortEdgesIfUnsorted();
       for (int j = 1; j <= m_edgeCount; ++j) {
         const TinEdge edge = m_edges[j];
         if (edge.count != 2) continue;

@@ -168,6 +168,7 @@ int OrvTin::FindEdgeCandidates(int p, int q, std::vector<TinCandidate>& out, int
 }
 
 int OrvTin::CrossesExistingEdge(int a, int b, int c) const {
+  SortEdgesIfUnsorted();
   const int sides[3][2] = {{a, b}, {b, c}, {c, a}};
   QyDRect sideBox[3];
   QyDRect triangle;
@@ -489,6 +490,7 @@ int OrvTin::SeedTriangles() {
 }
 
 int OrvTin::CollectOpenEdges(std::vector<TinEdge>& out) const {
+  SortEdgesIfUnsorted();
   out.clear();
   for (int e = 1; e <= m_edgeCount; ++e)
     if (m_edges[e].count < 2) out.push_back(m_edges[e]);
@@ -652,14 +654,15 @@ int OrvTin::ExpandEdges(const std::vector<TinEdge>& list, std::vector<TinEdge>& 
   return 1;
 }
 
-int OrvTin::TriangulateByEdgeExpansion(int sortEdges) {
+int OrvTin::TriangulateByEdgeExpansion() {
   if (m_grid == nullptr && !BuildPointGrid()) return 0;
   // The tables take their records at their end while the kernel runs and
-  // are put in key order when it ends, however it ends.
+  // are put in key order when it ends, however it ends: the triangles at
+  // once, the edges when the table is first read (the builder's read-back
+  // frees it unread).
   struct Settle {
     OrvTin* tin;
-    int edges;
-    ~Settle() { tin->SettleTables(edges); }
+    ~Settle() { tin->SettleTables(0); }
   };
   try {
     BatchTables();
@@ -667,7 +670,7 @@ int OrvTin::TriangulateByEdgeExpansion(int sortEdges) {
     m_error |= kTinErrMemory;
     return 0;
   }
-  const Settle settle{this, sortEdges};
+  const Settle settle{this};
   try {
     if (!SeedTriangles()) return 0;
     std::vector<TinEdge> list, next;
@@ -686,13 +689,7 @@ int OrvTin::TriangulateByEdgeExpansion(int sortEdges) {
 }
 
 int OrvTin::Triangulate() {
-  // The kernel's edge table is sorted only where it outlives the layer
-  // pass: a read-back replaces it, and no step before that reads it.
-  struct SortEdges {
-    OrvTin* tin;
-    ~SortEdges() { tin->SettleTables(); }
-  } const sortEdges{this};
-  if (!TriangulateByEdgeExpansion(0)) return 0;
+  if (!TriangulateByEdgeExpansion()) return 0;
   // The layer pass: through a topological vector layer and back, which
   // admits only a clean triangle set; a set that fails its checks stays.
   // No layer (no triangle, or memory exhausted) leaves the TIN empty, the

@@ -76,6 +76,7 @@ int OrvTin::FindEdge(int a, int b) const {
       if (m_index->HigherEnd(at) == b) return -at;
     return m_edgeCount + 1;
   }
+  SortEdgesIfUnsorted();
   return HybridSearch(m_edgeCount, [&](int i) {
     const TinEdge& e = m_edges[i];
     if (a != e.a) return a < e.a ? -1 : 1;
@@ -174,11 +175,14 @@ void OrvTin::SettleTables(int edges) {
     if (m_triangles != nullptr) TinSortTriangles(m_triangles, m_triangleCount);
     m_edgesUnsorted = m_edges != nullptr;
   }
-  if (edges && m_edgesUnsorted) {
-    TinSortEdges(m_edges, m_edgeCount);
-    for (int e = 1; e <= m_edgeCount; ++e) m_edges[e].pad = 0;
-    m_edgesUnsorted = false;
-  }
+  if (edges) SortEdgesIfUnsorted();
+}
+
+void OrvTin::SortEdgesIfUnsorted() const {
+  if (!m_edgesUnsorted || m_index != nullptr) return;
+  TinSortEdges(m_edges, m_edgeCount);
+  for (int e = 1; e <= m_edgeCount; ++e) m_edges[e].pad = 0;
+  m_edgesUnsorted = false;
 }
 
 int OrvTin::RenumberTriangles() {
