@@ -214,8 +214,8 @@ TEST(TinKernel, PointsThatShareNoCellAreStillTriangulated) {
 
 // While the kernel runs its tables take their records at their end; once it
 // ends both stand in key order and agree with each other, and the sorted
-// searches find every record. So too after the whole triangulation step,
-// whose kernel leaves its edge table to be sorted later.
+// searches find every record (the edge table is sorted when first read).
+// So too after the whole triangulation step.
 TEST(TinKernel, AfterTheKernelBothTablesStandInKeyOrderAndAgree) {
   for (const bool whole : {false, true})
   for (const PointSetKind kind : {PointSetKind::kUniform, PointSetKind::kGrid, PointSetKind::kStrip}) {
@@ -225,7 +225,7 @@ TEST(TinKernel, AfterTheKernelBothTablesStandInKeyOrderAndAgree) {
     const int m = tin->GetTriangleCount(), e = tin->GetEdgeCount();
     ASSERT_GT(m, 0);
     const TinTriangle* t = tin->GetTriangles();
-    const TinEdge* edges = tin->GetEdges();
+    // The edge table is first read here through FindEdge, which sorts it.
     std::vector<int> numbers;
     for (int i = 1; i <= m; ++i) {
       // The step's read-back turns its triangles' corners round.
@@ -238,12 +238,13 @@ TEST(TinKernel, AfterTheKernelBothTablesStandInKeyOrderAndAgree) {
       for (const auto& side : {std::pair{t[i].P[0], t[i].P[1]}, {t[i].P[0], t[i].P[2]}, {t[i].P[1], t[i].P[2]}}) {
         const int at = tin->FindEdge(side.second, side.first);
         ASSERT_LT(at, 0) << i;
-        const TinEdge& edge = edges[-at];
+        const TinEdge& edge = tin->GetEdges()[-at];
         EXPECT_NE(std::find(edge.tri, edge.tri + edge.count, t[i].Number), edge.tri + edge.count) << i;
       }
     }
     std::sort(numbers.begin(), numbers.end());
     for (int i = 0; i < m; ++i) EXPECT_EQ(numbers[static_cast<size_t>(i)], i + 1);
+    const TinEdge* edges = tin->GetEdges();
     for (int k = 1; k <= e; ++k) {
       if (k > 1) EXPECT_TRUE(edges[k - 1].a < edges[k].a || (edges[k - 1].a == edges[k].a && edges[k - 1].b < edges[k].b)) << k;
       EXPECT_EQ(tin->FindEdge(edges[k].a, edges[k].b), -k);
