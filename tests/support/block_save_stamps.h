@@ -16,7 +16,10 @@
 #include "core/orv_block_io.h"
 #include "core/orv_le.h"
 
-inline void BlankSaveStamps(std::vector<uint8_t>& bytes) {
+// Calls visit(image, room, times) at every block header in the bytes: the
+// image's first byte, the bytes from there to the end, and its times entry.
+template <class Visit>
+void ForEachBlockHeader(std::vector<uint8_t>& bytes, Visit visit) {
   constexpr size_t kDirectory = OrvBlockHeader::kHeadSize;
   constexpr size_t kDirectoryEnd = kDirectory + OrvBlockHeader::kEntryCount * OrvBlockEntry::kSize;
   constexpr size_t kTimesEntry = 18;
@@ -25,34 +28,30 @@ inline void BlankSaveStamps(std::vector<uint8_t>& bytes) {
     if (orv_le::GetI32(image) != OrvBlockHeader::kHeadSize || orv_le::GetI32(image + 8) != OrvBlockHeader::kVersion ||
         orv_le::GetI32(image + 12) != OrvBlockHeader::kEntryCount)
       continue;
-    const size_t room = bytes.size() - at;
+    OrvBlockEntry times;
+    times.LoadFrom(image + kDirectory + kTimesEntry * OrvBlockEntry::kSize);
+    visit(image, bytes.size() - at, times);
+  }
+}
+
+inline void BlankSaveStamps(std::vector<uint8_t>& bytes) {
+  ForEachBlockHeader(bytes, [](uint8_t* image, size_t room, const OrvBlockEntry& times) {
     auto blank = [image, room](int64_t from, int64_t length) {
       if (from >= 0 && length >= 0 && static_cast<uint64_t>(from + length) <= room)
         std::fill(image + from, image + from + length, uint8_t{0});
     };
-    OrvBlockEntry times;
-    times.LoadFrom(image + kDirectory + kTimesEntry * OrvBlockEntry::kSize);
     blank(times.offset, times.length);
     blank(orv_le::GetU32(image + 16), 8);
-  }
+  });
 }
 
 inline void ZeroSaveStamps(std::vector<uint8_t>& bytes) {
-  constexpr size_t kDirectory = OrvBlockHeader::kHeadSize;
-  constexpr size_t kDirectoryEnd = kDirectory + OrvBlockHeader::kEntryCount * OrvBlockEntry::kSize;
-  constexpr size_t kTimesEntry = 18;
-  for (size_t at = 0; at + kDirectoryEnd <= bytes.size(); ++at) {
-    uint8_t* image = bytes.data() + at;
-    if (orv_le::GetI32(image) != OrvBlockHeader::kHeadSize || orv_le::GetI32(image + 8) != OrvBlockHeader::kVersion ||
-        orv_le::GetI32(image + 12) != OrvBlockHeader::kEntryCount)
-      continue;
-    const size_t room = bytes.size() - at;
+  constexpr uint64_t kDirectoryEnd = OrvBlockHeader::kHeadSize + OrvBlockHeader::kEntryCount * OrvBlockEntry::kSize;
+  ForEachBlockHeader(bytes, [](uint8_t* image, size_t room, const OrvBlockEntry& times) {
     const uint64_t length = orv_le::GetU32(image + 16);
-    if (length < kDirectoryEnd || length + 8 > room) continue;
-    OrvBlockEntry times;
-    times.LoadFrom(image + kDirectory + kTimesEntry * OrvBlockEntry::kSize);
-    if (times.offset < 0 || times.length < 0 || static_cast<uint64_t>(times.offset + times.length) > length) continue;
+    if (length < kDirectoryEnd || length + 8 > room) return;
+    if (times.offset < 0 || times.length < 0 || static_cast<uint64_t>(times.offset + times.length) > length) return;
     std::fill(image + times.offset, image + times.offset + times.length, uint8_t{0});
     orv_le::PutU64(image + length, OrvBlockHeader::Checksum(image, static_cast<size_t>(length)));
-  }
+  });
 }

@@ -204,8 +204,9 @@ class OrvTin : public OrvBase, public CoordInfo {
   // square root of two times its length of its midpoint when limited);
   // next receives the edges the new triangles opened. 0 on failure.
   int ExpandEdges(const std::vector<TinEdge>& list, std::vector<TinEdge>& next, int limited);
-  // Seeding and expansion into the sorted tables, without the layer pass;
-  // 0 on a failure (its bit in the error word).
+  // Seeding and expansion into the tables, without the layer pass (the
+  // triangles sorted when it ends, the edges when first read); 0 on a
+  // failure (its bit in the error word).
   int TriangulateByEdgeExpansion();
   // The triangulation step of the builder: the kernel, then the layer pass
   // (the points that no triangle uses go, the others keep their order).

@@ -81,6 +81,22 @@ void SortByLead(std::vector<Key>& keys, int32_t leads, LeadOf leadOf, Before bef
   }
 }
 
+// Sorts a table's keys (each with its record's position) by counting their
+// leads where ByLead allows, else by a stable comparison sort, then moves
+// the records into that order.
+template <class Record, class Key, class LeadOf, class Before>
+void SortAndPermute(Record* table, std::vector<Key>& keys, bool negative, int32_t leads, LeadOf leadOf,
+                    Before before) {
+  if (ByLead(negative, leads, static_cast<int32_t>(keys.size())))
+    SortByLead(keys, leads, leadOf, before);
+  else
+    std::stable_sort(keys.begin(), keys.end(), before);
+  std::vector<int32_t> order(keys.size());
+  for (size_t k = 0; k < keys.size(); ++k) order[k] = keys[k].position;
+  keys = {};
+  Permute(table, order);
+}
+
 }  // namespace
 
 TinTableIndex::TinTableIndex(int32_t pointCount)
@@ -149,15 +165,8 @@ void TinSortTriangles(TinTriangle* table, int32_t count) try {
     }
   }
   if (ordered) return;
-  auto before = [](const Key& u, const Key& v) { return u.high != v.high ? u.high < v.high : u.low < v.low; };
-  if (!ByLead(negative, leads, count))
-    std::stable_sort(keys.begin(), keys.end(), before);
-  else
-    SortByLead(keys, leads, [](const Key& k) { return static_cast<int32_t>(k.high >> 32); }, before);
-  std::vector<int32_t> order(keys.size());
-  for (size_t k = 0; k < keys.size(); ++k) order[k] = keys[k].position;
-  keys = {};
-  Permute(table, order);
+  SortAndPermute(table, keys, negative, leads, [](const Key& k) { return static_cast<int32_t>(k.high >> 32); },
+                 [](const Key& u, const Key& v) { return u.high != v.high ? u.high < v.high : u.low < v.low; });
 } catch (const std::bad_alloc&) {
   // No room for the keys: the records sort where they stand.
   std::sort(table + 1, table + 1 + count, [](const TinTriangle& u, const TinTriangle& v) {
@@ -182,15 +191,8 @@ void TinSortEdges(TinEdge* table, int32_t count) try {
     ordered = ordered && (i == 1 || keys[static_cast<size_t>(i - 2)].ends < keys[static_cast<size_t>(i - 1)].ends);
   }
   if (ordered) return;
-  auto before = [](const Key& u, const Key& v) { return u.ends < v.ends; };
-  if (!ByLead(negative, leads, count))
-    std::stable_sort(keys.begin(), keys.end(), before);
-  else
-    SortByLead(keys, leads, [](const Key& k) { return static_cast<int32_t>(k.ends >> 32); }, before);
-  std::vector<int32_t> order(keys.size());
-  for (size_t k = 0; k < keys.size(); ++k) order[k] = keys[k].position;
-  keys = {};
-  Permute(table, order);
+  SortAndPermute(table, keys, negative, leads, [](const Key& k) { return static_cast<int32_t>(k.ends >> 32); },
+                 [](const Key& u, const Key& v) { return u.ends < v.ends; });
 } catch (const std::bad_alloc&) {
   std::sort(table + 1, table + 1 + count,
             [](const TinEdge& u, const TinEdge& v) { return u.a != v.a ? u.a < v.a : u.b < v.b; });

@@ -5,8 +5,8 @@
 // through them, where moving every later
 // record up by one would move terabytes for a million points; when the
 // kernel ends both tables are sorted by their keys in one pass each (the
-// edge table, in the builder's triangulation step, only if it outlives the
-// layer pass that replaces it), so that every reader after it sees them in
+// edge table when it is first read, and not at all when the builder's
+// read-back frees it unread), so that every reader after it sees them in
 // key order as ever. Triangle numbers,
 // the edges' triangle lists and the records themselves are the same either
 // way.
