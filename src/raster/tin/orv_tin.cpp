@@ -39,8 +39,8 @@ OrvTin::OrvTin() {
 OrvTin::~OrvTin() {
   Registry().Unregister(m_objectId, this);
   ReleaseData(15);
-  std::free(m_points);
-  std::free(m_triangles);
+  TinFreeTable(m_points, m_pointCapacity, sizeof(_FPOINT));
+  TinFreeTable(m_triangles, m_triangleCapacity, sizeof(TinTriangle));
 }
 
 int OrvTin::GrowPoints(int n) {
@@ -70,7 +70,7 @@ int OrvTin::ReserveTriangles(int n) {
 void OrvTin::ReleaseData(int flags) {
   // Triangles that stay are left in key order; the edges go unsorted.
   if (m_index != nullptr && !(flags & 1)) SettleTables(0);
-  std::free(m_edges);
+  TinFreeTable(m_edges, m_edgeCapacity, sizeof(TinEdge));
   m_edges = nullptr;
   m_edgeCount = m_edgeCapacity = 0;
   m_edgesUnsorted = false;
@@ -80,13 +80,13 @@ void OrvTin::ReleaseData(int flags) {
   m_index = nullptr;
   m_error = 0;
   if (flags & 1) {
-    std::free(m_triangles);
+    TinFreeTable(m_triangles, m_triangleCapacity, sizeof(TinTriangle));
     m_triangles = nullptr;
     m_triangleCount = m_triangleCapacity = 0;
     m_serial = 0;
   }
   if (flags & 2) {
-    std::free(m_points);
+    TinFreeTable(m_points, m_pointCapacity, sizeof(_FPOINT));
     m_points = nullptr;
     m_pointCount = m_pointCapacity = 0;
   }

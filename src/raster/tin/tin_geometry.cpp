@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/plat_big_memory.h"
 #include "raster/tin/orv_tin.h"
 
 int OrvTin::CompareCoord(double a, double b, double extra) const {
@@ -178,18 +179,42 @@ int32_t TinGrowCapacity(int32_t capacity, int32_t request) {
   return grown > INT32_MAX ? INT32_MAX : static_cast<int32_t>(grown);
 }
 
+namespace {
+
+// The table at `wanted` records (more than `old`), the records from `old` on
+// reading zero; null, with the table as it was, when memory is exhausted.
+void* ResizeTable(void* table, int32_t old, int64_t wanted, size_t recordSize) {
+  const size_t oldBytes = static_cast<size_t>(old) * recordSize;
+  const size_t bytes = static_cast<size_t>(wanted) * recordSize;
+  if (table != nullptr)
+    if (void* moved = PlatBigMovePages(table, oldBytes, bytes, 0)) return moved;
+  void* grown = PlatBigAllocateZeroedFrom(bytes, oldBytes);
+  if (grown == nullptr) return nullptr;
+  if (oldBytes > 0) std::memcpy(grown, table, oldBytes);
+  PlatBigFree(table, oldBytes);
+  return grown;
+}
+
+}  // namespace
+
 void* TinGrowTable(void* table, int32_t* capacity, int32_t request, size_t recordSize) {
-  const int32_t old = *capacity;
+  const int32_t old = table != nullptr ? *capacity : 0;
   int64_t wanted = TinGrowCapacity(old, request);
-  void* grown = std::realloc(table, static_cast<size_t>(wanted) * recordSize);
+  void* grown = ResizeTable(table, old, wanted, recordSize);
   if (grown == nullptr) {
     wanted = int64_t{old} + request + 256;
     if (wanted > INT32_MAX) return nullptr;
-    grown = std::realloc(table, static_cast<size_t>(wanted) * recordSize);
+    grown = ResizeTable(table, old, wanted, recordSize);
     if (grown == nullptr) return nullptr;
   }
-  std::memset(static_cast<uint8_t*>(grown) + static_cast<size_t>(old) * recordSize, 0,
-              static_cast<size_t>(wanted - old) * recordSize);
   *capacity = static_cast<int32_t>(wanted);
   return grown;
+}
+
+void* TinNewTable(int32_t capacity, size_t recordSize) {
+  return PlatBigAllocateZeroed(static_cast<size_t>(std::max(capacity, 1)) * recordSize);
+}
+
+void TinFreeTable(void* table, int32_t capacity, size_t recordSize) {
+  PlatBigFree(table, static_cast<size_t>(std::max(capacity, 1)) * recordSize);
 }

@@ -21,5 +21,11 @@ double TinInterpolateOnEdge(const _FPOINT& a, const _FPOINT& b, _FPOINT* out, do
 int32_t TinGrowCapacity(int32_t capacity, int32_t request);
 // Reallocates a table to the grown capacity (or c + n + 256 when that fails);
 // added records are cleared and the capacity updated. Null when memory is
-// exhausted (the old table then stays).
+// exhausted (the old table then stays). Tables of millions of records are
+// big blocks (platform/plat_big_memory.h): faulted in 2 MB at a time and
+// grown by moving their pages, without a copy or a second clearing.
 void* TinGrowTable(void* table, int32_t* capacity, int32_t request, size_t recordSize);
+// A new table of `capacity` records, all zero; null when memory is exhausted.
+void* TinNewTable(int32_t capacity, size_t recordSize);
+// Frees a table of TinGrowTable or TinNewTable, given its capacity.
+void TinFreeTable(void* table, int32_t capacity, size_t recordSize);

@@ -70,7 +70,7 @@ bool IsExtension(const std::u16string& path, const char16_t* ext) {
 // stored, the rest computed in the system given. Null when memory is exhausted.
 TinTriangle* ExpandCompactTriangles(CoordInfo* system, const _FPOINT* points, int pointCount, int count,
                                           const uint8_t* compact) {
-  auto* table = static_cast<TinTriangle*>(std::calloc(static_cast<size_t>(count) + 1, sizeof(TinTriangle)));
+  auto* table = static_cast<TinTriangle*>(TinNewTable(count + 1, sizeof(TinTriangle)));
   if (table == nullptr) return nullptr;
   for (int i = 1; i <= count; ++i) {
     const uint8_t* record = compact + static_cast<size_t>(i) * kCompactTriangleSize;
@@ -209,7 +209,7 @@ int OrvTin::ReadBlocksV7(CFile* file, int* code, QyProgress* progress) {
           OrvSetCode(code, kOrvErrorNoMemory);
           return 0;
         }
-        std::free(m_triangles);
+        TinFreeTable(m_triangles, m_triangleCapacity, sizeof(TinTriangle));
         m_triangles = table;
         m_triangleCapacity = c;  // records 0..c-1 are in use
       }

@@ -239,9 +239,8 @@ int OrvTin::DeleteTriangle(int number) {
 
 int OrvTin::LoadTriangleSet(const int32_t* triples, int count) {
   // The table in place (as the read-back from a layer reserves it just
-  // before) is kept when it holds the new set, cut to the size a fresh one
-  // would have and cleared where the set does not fill it: the same table
-  // without a second one zeroed.
+  // before) is kept when it holds the new set, and cleared where the set
+  // does not fill it: the same table without a second one zeroed.
   TinTriangle* const kept = m_triangles;
   const int32_t keptCapacity = m_triangleCapacity;
   m_triangles = nullptr;
@@ -258,16 +257,13 @@ int OrvTin::LoadTriangleSet(const int32_t* triples, int count) {
   sorted.erase(std::unique(sorted.begin(), sorted.end()), sorted.end());
   const int m = static_cast<int>(sorted.size());
   const int32_t fresh = TinGrowCapacity(0, m + 1);
-  TinTriangle* reused = nullptr;
-  if (kept != nullptr && keptCapacity >= fresh)
-    reused = static_cast<TinTriangle*>(std::realloc(kept, static_cast<size_t>(fresh) * sizeof(TinTriangle)));
-  if (reused != nullptr) {
-    std::memset(static_cast<void*>(reused), 0, sizeof(TinTriangle));
-    std::memset(static_cast<void*>(reused + m + 1), 0, static_cast<size_t>(fresh - m - 1) * sizeof(TinTriangle));
-    m_triangles = reused;
-    m_triangleCapacity = fresh;
+  if (kept != nullptr && keptCapacity >= fresh) {
+    std::memset(static_cast<void*>(kept), 0, sizeof(TinTriangle));
+    std::memset(static_cast<void*>(kept + m + 1), 0, static_cast<size_t>(keptCapacity - m - 1) * sizeof(TinTriangle));
+    m_triangles = kept;
+    m_triangleCapacity = keptCapacity;
   } else {
-    std::free(kept);
+    TinFreeTable(kept, keptCapacity, sizeof(TinTriangle));
     if (!ReserveTriangles(m)) return 0;
   }
   for (int i = 1; i <= m; ++i) {

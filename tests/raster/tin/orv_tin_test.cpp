@@ -128,6 +128,37 @@ TEST(TinGeometry, CentreRoundsToWholeUnitsAndHeightsInterpolate) {
   EXPECT_EQ(TinGrowCapacity(500000, 5), 600000);
 }
 
+// A table grows from a few records to tens of megabytes: every record
+// written stays and every record added reads zero. A new table made from the
+// memory the freed one gave back reads zero too.
+TEST(TinGrowTable, GrownTablesKeepTheirRecordsAndClearTheNewOnes) {
+  int32_t capacity = 0;
+  void* table = nullptr;
+  int32_t written = 0;
+  for (const int32_t request : {1, 300, 120000, 150000, 100000, 400000}) {
+    const int32_t old = capacity;
+    void* grown = TinGrowTable(table, &capacity, request, sizeof(TinEdge));
+    ASSERT_NE(grown, nullptr);
+    table = grown;
+    EXPECT_EQ(capacity, TinGrowCapacity(old, request));
+    auto* edges = static_cast<TinEdge*>(table);
+    for (int32_t k = 0; k < written; ++k) ASSERT_EQ(edges[k].a, k + 1) << "record " << k << " at request " << request;
+    for (int32_t k = old; k < capacity; ++k) {
+      const TinEdge& e = edges[k];
+      ASSERT_TRUE(e.a == 0 && e.b == 0 && e.count == 0 && e.tri[3] == 0 && e.box[3] == 0) << "record " << k;
+    }
+    for (int32_t k = written; k < capacity; ++k) edges[k].a = k + 1;
+    written = capacity;
+  }
+  TinFreeTable(table, capacity, sizeof(TinEdge));
+  void* fresh = TinNewTable(300000, sizeof(TinTriangle));
+  ASSERT_NE(fresh, nullptr);
+  const auto* triangles = static_cast<const TinTriangle*>(fresh);
+  for (int32_t k = 0; k < 300000; ++k)
+    ASSERT_TRUE(triangles[k].Number == 0 && triangles[k].P[0] == 0 && triangles[k].ZMax == 0) << "record " << k;
+  TinFreeTable(fresh, 300000, sizeof(TinTriangle));
+}
+
 TEST(TinPointInTriangle, BorderCountsAsInside) {
   const _FPOINT a(0, 0), b(10, 0), c(0, 10);
   const struct {
