@@ -31,6 +31,7 @@
 #include "geometry/qy_circle_arcs.h"
 #include "geometry/qy_plane_geom.h"
 #include "layers/orv_layer.h"
+#include "platform/plat_big_memory.h"
 #include "raster/tin/orv_tin.h"
 #include "raster/tin/tin_edge_shadow.h"
 #include "raster/tin/tin_grid.h"
@@ -581,6 +582,7 @@ int OrvTin::ExpandEdges(const std::vector<TinEdge>& list, std::vector<TinEdge>& 
   };
   for (const TinEdge& edge : list) firstListing(edge.a, edge.b);
   std::vector<TinCandidate> candidates;
+  PlatScratch<TinCandidate> gathered;
   std::vector<int32_t> thirds;
   std::vector<int32_t> hull;
   for (const TinEdge& edge : list) {
@@ -590,6 +592,8 @@ int OrvTin::ExpandEdges(const std::vector<TinEdge>& list, std::vector<TinEdge>& 
     const double limit = 2 * Distance2(pa, pb.x, pb.y);
     const double mx = (pa.x + pb.x) / 2, my = (pa.y + pb.y) / 2;
     candidates.clear();
+    // The limited pass's candidates: gathered[0, near).
+    size_t near = 0;
     if (limited) {
       // The points closer than the limit, through the cells that cover
       // that disc (a hair wider, so that rounding loses none).
@@ -597,21 +601,35 @@ int OrvTin::ExpandEdges(const std::vector<TinEdge>& list, std::vector<TinEdge>& 
       int32_t i1, j1, i2, j2;
       grid.CellOf(mx - reach, my - reach, &i1, &j1);
       grid.CellOf(mx + reach, my + reach, &i2, &j2);
-      // Row by row, each row's cells one run of the grid's items.
+      // Row by row, each row's cells one run of the grid's items, into room
+      // for every item of the runs (the loop then keeps all it reads in
+      // registers).
+      size_t room = 0;
       for (int32_t j = j1; j <= j2; ++j) {
         int32_t first, last;
         grid.RowRun(i1, i2, j, &first, &last);
-        const double* xy = grid.xy.data();
+        room += static_cast<size_t>(std::max(last - first, 0));
+      }
+      if (gathered.size() < room) gathered.resize(room);
+      TinCandidate* const begin = gathered.data();
+      TinCandidate* out = begin;
+      const double* const xy = grid.xy.data();
+      const int32_t* const items = grid.items.data();
+      const double lim = limit, cx = mx, cy = my;
+      for (int32_t j = j1; j <= j2; ++j) {
+        int32_t first, last;
+        grid.RowRun(i1, i2, j, &first, &last);
         for (int32_t e = first; e < last; ++e) {
-          const double ex = xy[2 * e] - mx, ey = xy[2 * e + 1] - my, d2 = ex * ex + ey * ey;
-          if (d2 < limit) candidates.push_back({grid.items[static_cast<size_t>(e)], d2});
+          const double ex = xy[2 * e] - cx, ey = xy[2 * e + 1] - cy, d2 = ex * ex + ey * ey;
+          if (d2 < lim) *out++ = {items[e], d2};
         }
       }
+      near = static_cast<size_t>(out - begin);
     }
     thirds.clear();
-    if (limited && !candidates.empty()) {
-      std::sort(candidates.begin(), candidates.end(), CandidateBefore);
-      TryEdge(a, b, candidates.data(), static_cast<int>(candidates.size()), &thirds);
+    if (limited && near > 0) {
+      std::sort(gathered.begin(), gathered.begin() + static_cast<std::ptrdiff_t>(near), CandidateBefore);
+      TryEdge(a, b, gathered.data(), static_cast<int>(near), &thirds);
       if (m_error & kTinErrMemory) return 0;
     } else if (!limited) {
       // Every point, nearest to the midpoint first: taken ring by ring, so
@@ -625,7 +643,7 @@ int OrvTin::ExpandEdges(const std::vector<TinEdge>& list, std::vector<TinEdge>& 
       const TinEdgeShadow shadow = ShadowOf(a, b, hull);
       const bool stops = std::isfinite(shadow.stop2);
       const bool across = std::isfinite(shadow.across2);
-      TinPointRings rings(grid, m_points, mx, my, std::sqrt(limit));
+      TinPointRings rings(grid, mx, my, std::sqrt(limit));
       if (shadow.count > 0) rings.Filter(&shadow);
       int found = 0;
       while (found < 2 && rings.Next(candidates)) {

@@ -8,8 +8,8 @@
 #include "raster/tin/tin_edge_shadow.h"
 #include "raster/tin/tin_grid.h"
 
-TinPointRings::TinPointRings(const TinPointGrid& grid, const _FPOINT* points, double x, double y, double first)
-    : m_grid(grid), m_points(points), m_x(x), m_y(y), m_radius(first) {
+TinPointRings::TinPointRings(const TinPointGrid& grid, double x, double y, double first)
+    : m_grid(grid), m_x(x), m_y(y), m_radius(first) {
   const double fx = std::max(std::fabs(x - grid.x0), std::fabs(grid.x0 + grid.width - x));
   const double fy = std::max(std::fabs(y - grid.y0), std::fabs(grid.y0 + grid.height - y));
   m_farthest2 = fx * fx + fy * fy;
@@ -67,17 +67,22 @@ bool TinPointRings::Next(std::vector<TinCandidate>& out) {
       }
     return true;
   };
-  for (int32_t i = i1; i <= i2; ++i)
-    for (int32_t j = j1; j <= j2; ++j) {
-      const int32_t count = grid.CellCount(i, j);
-      if (count == 0) continue;
+  // Row by row, in the order the grid keeps its cells and their points'
+  // coordinates; the ring is sorted whole afterwards, so the order taken
+  // does not matter.
+  const int32_t* const items = grid.items.data();
+  const double* const xy = grid.xy.data();
+  for (int32_t j = j1; j <= j2; ++j)
+    for (int32_t i = i1; i <= i2; ++i) {
+      int32_t first, end;
+      grid.RowRun(i, i, j, &first, &end);
+      if (first == end) continue;
       if (inner2 > 0 && far2(i, j) < inner2 * (1 - 1e-12)) continue;
       if (m_sided && WhollyAcross(i, j)) continue;
-      const int32_t* items = grid.CellItems(i, j);
-      for (int32_t e = 0; e < count; ++e) {
-        const _FPOINT& p = m_points[items[e]];
-        const double dx = p.x - m_x, dy = p.y - m_y, d2 = dx * dx + dy * dy;
-        if (d2 >= inner2 && (last || d2 < outer2) && (m_filter == nullptr || m_filter->Keep(items[e], p.x, p.y)))
+      for (int32_t e = first; e < end; ++e) {
+        const double x = xy[2 * e], y = xy[2 * e + 1];
+        const double dx = x - m_x, dy = y - m_y, d2 = dx * dx + dy * dy;
+        if (d2 >= inner2 && (last || d2 < outer2) && (m_filter == nullptr || m_filter->Keep(items[e], x, y)))
           out.push_back({items[e], d2});
       }
     }

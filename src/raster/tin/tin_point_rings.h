@@ -17,7 +17,7 @@ struct TinEdgeShadow;
 class TinPointRings {
  public:
   // first: the outer radius of the first ring (> 0).
-  TinPointRings(const TinPointGrid& grid, const _FPOINT* points, double x, double y, double first);
+  TinPointRings(const TinPointGrid& grid, double x, double y, double first);
 
   // The next ring's points into out; false once every point was given.
   bool Next(std::vector<TinCandidate>& out);
@@ -33,7 +33,6 @@ class TinPointRings {
 
  private:
   const TinPointGrid& m_grid;
-  const _FPOINT* m_points;
   double m_x, m_y;
   double m_outer2 = 0;
   double m_radius;
