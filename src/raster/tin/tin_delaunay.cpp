@@ -247,16 +247,18 @@ int OrvTin::IsCircleEmpty(int a, int b, int c, const _FPOINT& centre, double rad
   // Whether a point lies on the circle: it keeps the triangle out only when
   // the triangle crosses an edge, which is asked once no point inside has.
   bool onCircleSeen = false;
-  // 1 inside, 0 on the circle, -1 outside.
-  auto side = [&](int32_t t) {
-    const _FPOINT& p = m_points[t];
-    const double dx = p.x - centre.x, dy = p.y - centre.y, d2 = dx * dx + dy * dy;
+  // Where the point at (x, y) lies: 1 inside, 0 on the circle, -1 outside.
+  auto sideAt = [&](double x, double y) {
+    const double dx = x - centre.x, dy = y - centre.y, d2 = dx * dx + dy * dy;
     if (std::fabs(d2 - r2) < band + 1e-14 * (d2 + r2) && CompareCoord(radius, std::hypot(dx, dy), 0) == 0) return 0;
-    return turn * TinInCircleExact(pa, pb, pc, p);
+    return turn * TinInCircleExact(pa, pb, pc, _FPOINT(x, y, 0));
   };
-  auto blocks = [&](int32_t t) {
+  auto side = [&](int32_t t) { return sideAt(m_points[t].x, m_points[t].y); };
+  // Point t of the grid, at (x, y) (the grid keeps its points' coordinates
+  // beside their numbers).
+  auto blocks = [&](int32_t t, double x, double y) {
     if (t == a || t == b || t == c) return false;
-    const int at = side(t);
+    const int at = sideAt(x, y);
     onCircleSeen = onCircleSeen || at == 0;
     if (at > 0) m_lastBlocker = t;
     return at > 0;
@@ -350,11 +352,13 @@ int OrvTin::IsCircleEmpty(int a, int b, int c, const _FPOINT& centre, double rad
   // and the later scans pass over them.
   int32_t seen[27];
   int seenCount = 0;
+  const int32_t* const items = grid.items.data();
+  const double* const xy = grid.xy.data();
   auto cellBlocks = [&](int32_t i, int32_t j) {
-    const int32_t count = grid.CellCount(i, j);
-    const int32_t* items = count > 0 ? grid.CellItems(i, j) : nullptr;
-    for (int32_t k = 0; k < count; ++k)
-      if (blocks(items[k])) return true;
+    int32_t first, end;
+    grid.RowRun(i, i, j, &first, &end);
+    for (int32_t e = first; e < end; ++e)
+      if (blocks(items[e], xy[2 * e], xy[2 * e + 1])) return true;
     return false;
   };
   for (int k = 0; k < 3; ++k) {

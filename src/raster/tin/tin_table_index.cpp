@@ -100,7 +100,7 @@ void SortAndPermute(Record* table, std::vector<Key>& keys, bool negative, int32_
 }  // namespace
 
 TinTableIndex::TinTableIndex(int32_t pointCount)
-    : m_edgesFrom(static_cast<size_t>(pointCount) + 1, 0), m_nextEdge(1, 0), m_higherEnd(1, 0) {}
+    : m_edgesFrom(static_cast<size_t>(pointCount) + 1, 0), m_chain(1) {}
 
 void TinTableIndex::AddTriangle(const TinTriangle* table, int32_t position) {
   NoteNumber(table[position].Number, position);
@@ -130,14 +130,12 @@ void TinTableIndex::NoteNumber(int32_t number, int32_t position) {
 }
 
 void TinTableIndex::AddEdge(const TinEdge* table, int32_t position) {
-  if (m_nextEdge.size() <= static_cast<size_t>(position)) {
-    m_nextEdge.resize(std::max<size_t>(static_cast<size_t>(position) + 1, m_nextEdge.size() * 2), 0);
-    m_higherEnd.resize(m_nextEdge.size(), 0);
-  }
-  m_higherEnd[static_cast<size_t>(position)] = table[position].b;
+  if (m_chain.size() <= static_cast<size_t>(position))
+    m_chain.resize(std::max<size_t>(static_cast<size_t>(position) + 1, m_chain.size() * 2));
+  m_chain[static_cast<size_t>(position)].higher = table[position].b;
   const size_t u = static_cast<size_t>(table[position].a);
   if (u >= m_edgesFrom.size()) m_edgesFrom.resize(u + 1, 0);
-  m_nextEdge[static_cast<size_t>(position)] = m_edgesFrom[u];
+  m_chain[static_cast<size_t>(position)].next = m_edgesFrom[u];
   m_edgesFrom[u] = position;
 }
 

@@ -37,10 +37,10 @@ class TinTableIndex {
   int32_t FirstEdgeFrom(int32_t u) const {
     return u >= 0 && static_cast<size_t>(u) < m_edgesFrom.size() ? m_edgesFrom[static_cast<size_t>(u)] : 0;
   }
-  int32_t NextEdgeFrom(int32_t position) const { return m_nextEdge[static_cast<size_t>(position)]; }
+  int32_t NextEdgeFrom(int32_t position) const { return m_chain[static_cast<size_t>(position)].next; }
   // The higher point of the edge at this position, kept beside the chain
   // so that a walk along it reads no edge record.
-  int32_t HigherEnd(int32_t position) const { return m_higherEnd[static_cast<size_t>(position)]; }
+  int32_t HigherEnd(int32_t position) const { return m_chain[static_cast<size_t>(position)].higher; }
   // Where the triangle of this number stands (0: unknown).
   void NoteNumber(int32_t number, int32_t position);
   int32_t PositionOfNumber(int32_t number) const {
@@ -53,8 +53,13 @@ class TinTableIndex {
   std::vector<int32_t> m_dropped;
   std::unordered_multimap<uint64_t, int32_t> m_droppedAt;
   std::vector<int32_t> m_edgesFrom;
-  std::vector<int32_t> m_nextEdge;
-  std::vector<int32_t> m_higherEnd;
+  // Each edge position's link in its lower point's chain and its higher
+  // point, side by side: a step along a chain reads one of them.
+  struct ChainLink {
+    int32_t next = 0;
+    int32_t higher = 0;
+  };
+  std::vector<ChainLink> m_chain;
   std::vector<int32_t> m_positionOf;
 };
 
