@@ -575,16 +575,17 @@ int OrvTin::ExpandEdges(const std::vector<TinEdge>& list, std::vector<TinEdge>& 
   // listed it, else a set of their keys.
   ++m_expansion;
   std::unordered_set<uint64_t> listed;
-  auto firstListing = [&](int32_t a, int32_t b) {
+  // at: FindEdge's answer for the edge, where the caller has it.
+  auto firstListingAt = [&](int32_t a, int32_t b, int at) {
     if (m_index == nullptr) return listed.insert(EdgeKey(a, b)).second;
-    const int at = FindEdge(a, b);
     if (at >= 0) return true;
     TinEdge& record = m_edges[-at];
     if (record.pad == m_expansion) return false;
     record.pad = m_expansion;
     return true;
   };
-  for (const TinEdge& edge : list) firstListing(edge.a, edge.b);
+  for (const TinEdge& edge : list)
+    firstListingAt(edge.a, edge.b, m_index != nullptr ? FindEdge(edge.a, edge.b) : 0);
   std::vector<TinCandidate> candidates;
   PlatScratch<TinCandidate> gathered;
   std::vector<int32_t> thirds;
@@ -647,7 +648,13 @@ int OrvTin::ExpandEdges(const std::vector<TinEdge>& list, std::vector<TinEdge>& 
       const TinEdgeShadow shadow = ShadowOf(a, b, hull);
       const bool stops = std::isfinite(shadow.stop2);
       const bool across = std::isfinite(shadow.across2);
-      TinPointRings rings(grid, mx, my, std::sqrt(limit));
+      // The first ring reaches no farther than where the tries stop or turn
+      // to the far side: a long edge on the hull would otherwise read most
+      // of the grid in one ring, only to stop after it.
+      double first = std::sqrt(limit);
+      if (stops) first = std::min(first, std::sqrt(shadow.stop2) * (1 + 1e-12));
+      if (across) first = std::min(first, std::sqrt(shadow.across2) * (1 + 1e-12));
+      TinPointRings rings(grid, mx, my, first);
       if (shadow.count > 0) rings.Filter(&shadow);
       int found = 0;
       while (found < 2 && rings.Next(candidates)) {
@@ -668,7 +675,7 @@ int OrvTin::ExpandEdges(const std::vector<TinEdge>& list, std::vector<TinEdge>& 
         const TinEdge& opened = m_edges[-at];
         if (opened.count >= 2) continue;
         // Each edge goes into the next list once.
-        if (!firstListing(opened.a, opened.b)) continue;
+        if (!firstListingAt(opened.a, opened.b, at)) continue;
         next.push_back(opened);
       }
     if (!ReportProgress(m_triangleCount)) return 0;
