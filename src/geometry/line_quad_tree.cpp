@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
+#include <new>
 
 namespace {
 
@@ -26,8 +28,9 @@ int LINEQuadTree::Init(int pointCount, const _FPOINT* points, int s, const QySeg
   }
   if (!InitTree(bounds_.x1, bounds_.y1, bounds_.x2, bounds_.y2, s + 10, capacity)) return 0;
   if (!segments) {
-    owned_.assign(static_cast<size_t>(s) + 10, QySegmentRecord());
-    segments_ = owned_.data();
+    owned_.reset(static_cast<QySegmentRecord*>(std::calloc(static_cast<size_t>(s) + 10, sizeof(QySegmentRecord))));
+    if (!owned_) throw std::bad_alloc();
+    segments_ = owned_.get();
     ownsSegments_ = 1;
     segmentCapacity_ = s + 10;
     count_ = 0;
@@ -151,7 +154,7 @@ int LINEQuadTree::AddSegment(const _FPOINT& p, const _FPOINT& q, int i, int j, Q
   const int a = PointTreeMatch(p, i), b = PointTreeMatch(q, j);
   if (a < 0 || b < 0) return -1;
   const int number = count_++;
-  QySegmentRecord& s = owned_[static_cast<size_t>(number)];
+  QySegmentRecord& s = owned_.get()[number];
   s.p1 = a;
   s.p2 = b;
   QySegmentCircle(p, q, &s.centre, &s.radius);

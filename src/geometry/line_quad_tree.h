@@ -3,6 +3,7 @@
 // tolerance), the ends merged through a nested point tree; lists the
 // segments that end at a point.
 #pragma once
+#include <cstdlib>
 #include <memory>
 #include <vector>
 
@@ -88,7 +89,12 @@ class LINEQuadTree : public QuadTreeBase {
   const _FPOINT* points_ = nullptr;
   int segmentCapacity_ = 0, count_ = 0;
   const QySegmentRecord* segments_ = nullptr;
-  std::vector<QySegmentRecord> owned_;
+  struct FreeRecords {
+    void operator()(QySegmentRecord* records) const { std::free(records); }
+  };
+  // The segment records the tree owns: zeroed by calloc, so that the pages
+  // of the records never used are never touched.
+  std::unique_ptr<QySegmentRecord, FreeRecords> owned_;
   std::unique_ptr<FPOINTQuadTree> pointTree_;
   std::vector<int32_t> pointMatch_;  // per point of the tree: its match (-2 until looked up)
   int ownsSegments_ = 0;

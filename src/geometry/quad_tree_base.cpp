@@ -1,7 +1,8 @@
 #include "geometry/quad_tree_base.h"
 
 #include <algorithm>
-#include <new>
+#include <cstdlib>
+#include <type_traits>
 
 namespace {
 
@@ -15,10 +16,23 @@ bool Contains(const QyDRect& outer, const QyDRect& inner) {
 }  // namespace
 
 template <class Record>
+QyRecordPool<Record>::~QyRecordPool() {
+  for (Record* block : blocks_) std::free(block);
+}
+
+template <class Record>
 bool QyRecordPool<Record>::AddBlock(int size) {
-  Record* block = new (std::nothrow) Record[static_cast<size_t>(size)]();
+  static_assert(std::is_trivially_copyable_v<Record> && std::is_trivially_destructible_v<Record>,
+                "pool records are plain: zero bytes are an empty record");
+  // The lists grow 64 blocks at a time, before the block is had, so that
+  // keeping it cannot fail.
+  if (blocks_.size() == blocks_.capacity()) {
+    blocks_.reserve(blocks_.size() + 64);
+    sizes_.reserve(sizes_.size() + 64);
+  }
+  auto* block = static_cast<Record*>(std::calloc(static_cast<size_t>(size), sizeof(Record)));
   if (!block) return false;
-  blocks_.emplace_back(block);
+  blocks_.push_back(block);
   sizes_.push_back(size);
   total_ += size;
   return true;
@@ -42,7 +56,7 @@ Record* QyRecordPool<Record>::Take() {
   if (inUse_ + 1 >= total_ && (firstSize_ < 2 || !AddBlock(std::max(1, firstSize_ / 2)))) return nullptr;
   int index = inUse_++;
   for (size_t b = 0; b < blocks_.size(); ++b) {
-    if (index < sizes_[b]) return &blocks_[b][static_cast<size_t>(index)];
+    if (index < sizes_[b]) return blocks_[b] + index;
     index -= sizes_[b];
   }
   return nullptr;
@@ -52,7 +66,7 @@ template <class Record>
 Record* QyRecordPool<Record>::At(int index) const {
   if (index < 0 || index >= inUse_) return nullptr;
   for (size_t b = 0; b < blocks_.size(); ++b) {
-    if (index < sizes_[b]) return &blocks_[b][static_cast<size_t>(index)];
+    if (index < sizes_[b]) return blocks_[b] + index;
     index -= sizes_[b];
   }
   return nullptr;
@@ -62,7 +76,7 @@ template <class Record>
 int QyRecordPool<Record>::IndexOf(const Record* record) const {
   int before = 0;
   for (size_t b = 0; b < blocks_.size(); ++b) {
-    const auto first = reinterpret_cast<uintptr_t>(blocks_[b].get());
+    const auto first = reinterpret_cast<uintptr_t>(blocks_[b]);
     const auto at = reinterpret_cast<uintptr_t>(record);
     if (at >= first && at < first + static_cast<uintptr_t>(sizes_[b]) * sizeof(Record)) {
       const int index = before + static_cast<int>((at - first) / sizeof(Record));

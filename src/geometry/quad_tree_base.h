@@ -39,10 +39,17 @@ struct QuadTreeResultList {
   QuadTreeItem* last = nullptr;
 };
 
-// Records handed out in order from blocks, never freed one by one.
+// Records handed out in order from blocks, never freed one by one. The
+// records are plain, all-zero bytes their empty state, so the blocks come
+// from calloc: a pool is made for the most it may be asked, and the pages
+// of records it never hands out are never touched.
 template <class Record>
 class QyRecordPool {
  public:
+  QyRecordPool() = default;
+  QyRecordPool(const QyRecordPool&) = delete;
+  QyRecordPool& operator=(const QyRecordPool&) = delete;
+  ~QyRecordPool();
   // The first block holds max(records, 100000).
   void Create(int records);
   // A zero-filled record, or null when none can be had.
@@ -55,7 +62,7 @@ class QyRecordPool {
 
  private:
   bool AddBlock(int size);
-  std::vector<std::unique_ptr<Record[]>> blocks_;
+  std::vector<Record*> blocks_;
   std::vector<int> sizes_;
   int firstSize_ = 0, total_ = 0, inUse_ = 0;
 };
