@@ -497,6 +497,10 @@ int OrvTin::SeedTriangles() {
 int OrvTin::CollectOpenEdges(std::vector<TinEdge>& out) const {
   SortEdgesIfUnsorted();
   out.clear();
+  // Counted first, so that the list is had at once, not grown copy by copy.
+  size_t open = 0;
+  for (int e = 1; e <= m_edgeCount; ++e) open += m_edges[e].count < 2;
+  out.reserve(open);
   for (int e = 1; e <= m_edgeCount; ++e)
     if (m_edges[e].count < 2) out.push_back(m_edges[e]);
   // While the kernel runs the table is in the order its edges came: the
