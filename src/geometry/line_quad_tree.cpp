@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
-#include <new>
 
 namespace {
 
@@ -29,7 +28,7 @@ int LINEQuadTree::Init(int pointCount, const _FPOINT* points, int s, const QySeg
   if (!InitTree(bounds_.x1, bounds_.y1, bounds_.x2, bounds_.y2, s + 10, capacity)) return 0;
   if (!segments) {
     owned_.reset(static_cast<QySegmentRecord*>(std::calloc(static_cast<size_t>(s) + 10, sizeof(QySegmentRecord))));
-    if (!owned_) throw std::bad_alloc();
+    if (!owned_) return 0;
     segments_ = owned_.get();
     ownsSegments_ = 1;
     segmentCapacity_ = s + 10;

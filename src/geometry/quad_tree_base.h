@@ -6,7 +6,6 @@
 #pragma once
 #include <cmath>
 #include <cstdint>
-#include <memory>
 #include <vector>
 
 #include "foundation/qy_rect.h"

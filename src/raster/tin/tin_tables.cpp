@@ -239,8 +239,9 @@ int OrvTin::DeleteTriangle(int number) {
 
 int OrvTin::LoadTriangleSet(const int32_t* triples, int count) {
   // The table in place (as the read-back from a layer reserves it just
-  // before) is kept when it holds the new set, and cleared where the set
-  // does not fill it: the same table without a second one zeroed.
+  // before) is kept when it has the room a fresh one would have, and
+  // cleared where the set does not fill it: the same table without a
+  // second one zeroed.
   TinTriangle* const kept = m_triangles;
   const int32_t keptCapacity = m_triangleCapacity;
   m_triangles = nullptr;
