@@ -168,8 +168,7 @@ OrvLayer::~OrvLayer() {
     delete table;
     table = nullptr;
   }
-  std::free(m_vertexBlock);
-  m_vertexBlock = nullptr;
+  AdoptVertexBlock(nullptr, 0, false);
   OrvReleaseLayerImage(m_image);
   m_image = nullptr;
 }

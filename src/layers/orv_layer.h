@@ -356,6 +356,9 @@ class OrvLayer : public OrvBase, public CoordInfo {
   // of the blocks of the lists AddArc takes (IsInSharedVertexBlock answers
   // for all of them).
   void SetSharedVertexBlock(uint8_t* block, uint64_t size);
+  // As SetSharedVertexBlock, for a block of PlatBigAllocate of `size` bytes:
+  // the layer gives it back there (to be used again) when it lets it go.
+  void SetSharedBigVertexBlock(uint8_t* block, uint64_t size);
   const uint8_t* GetSharedVertexBlock() const { return m_vertexBlock; }
   uint64_t GetSharedVertexBlockSize() const { return m_vertexBlockSize; }
   bool IsInSharedVertexBlock(const void* p) const;
@@ -1036,6 +1039,8 @@ class OrvLayer : public OrvBase, public CoordInfo {
   int GrowArray(Record*& array, int& capacity, int count, int extra);
   // Frees a record array of `capacity` records (calloc'd ones too).
   static void FreeRecords(void* array, int capacity, size_t recordSize);
+  // Adopts `block` as the shared vertex block, freeing the one held before.
+  void AdoptVertexBlock(uint8_t* block, uint64_t size, bool big);
   void ReleaseUnionLists(int slot);
   struct NodeHash;
   // The node the arc end joins (made when none is there), set as the arc's
@@ -1105,6 +1110,7 @@ class OrvLayer : public OrvBase, public CoordInfo {
 
   uint8_t* m_vertexBlock = nullptr;
   uint64_t m_vertexBlockSize = 0;
+  bool m_vertexBlockBig = false;  // from PlatBigAllocate, not malloc
   // The nodes' arc lists as the last node rebuild laid them out.
   uint8_t* m_nodeListBlock = nullptr;
   uint64_t m_nodeListBlockSize = 0;

@@ -356,11 +356,21 @@ void OrvLayer::ClearAll() {
   DeleteCover(0);
 }
 
-void OrvLayer::SetSharedVertexBlock(uint8_t* block, uint64_t size) {
-  if (block != m_vertexBlock) std::free(m_vertexBlock);
+void OrvLayer::AdoptVertexBlock(uint8_t* block, uint64_t size, bool big) {
+  if (block != m_vertexBlock) {
+    if (m_vertexBlockBig)
+      PlatBigFree(m_vertexBlock, static_cast<size_t>(m_vertexBlockSize));
+    else
+      std::free(m_vertexBlock);
+  }
   m_vertexBlock = block;
   m_vertexBlockSize = block ? size : 0;
+  m_vertexBlockBig = block != nullptr && big;
 }
+
+void OrvLayer::SetSharedVertexBlock(uint8_t* block, uint64_t size) { AdoptVertexBlock(block, size, false); }
+
+void OrvLayer::SetSharedBigVertexBlock(uint8_t* block, uint64_t size) { AdoptVertexBlock(block, size, true); }
 
 namespace {
 

@@ -18,6 +18,7 @@
 #include "foundation/qy_progress.h"
 #include "geometry/line_quad_tree.h"
 #include "layers/orv_layer.h"
+#include "platform/plat_big_memory.h"
 #include "raster/tin/orv_tin.h"
 
 namespace {
@@ -95,12 +96,14 @@ OrvLayer* OrvTin::ToLayerIndexed(QyProgress* progress) {
   const size_t vertexBytes = static_cast<size_t>(e) * 6 * sizeof(double);
   const size_t listCount = static_cast<size_t>(e) * 2 + static_cast<size_t>(m) * 4;
   const size_t blockBytes = vertexBytes + listCount * sizeof(int32_t);
-  auto* block = static_cast<uint8_t*>(std::malloc(blockBytes));
+  // A big block: hundreds of megabytes for millions of sides, which a
+  // block kept from an earlier use of the same size saves faulting in.
+  auto* block = static_cast<uint8_t*>(PlatBigAllocate(blockBytes));
   if (block == nullptr) {
     m_error |= kTinErrMemory;
     return nullptr;
   }
-  layer->SetSharedVertexBlock(block, blockBytes);
+  layer->SetSharedBigVertexBlock(block, blockBytes);
   auto* vertices = reinterpret_cast<double*>(block);
   auto* lists = reinterpret_cast<int32_t*>(block + vertexBytes);
   // The records reserved above, each kind in one array from record 0.
