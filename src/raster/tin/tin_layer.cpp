@@ -332,6 +332,18 @@ int OrvTin::FromLayer(OrvLayer* layer, QyProgress* progress, TinLayerCheckCounts
     const OrvArcRecord* arc = layer->GetArc(a, 1);
     return arc != nullptr && arc->Valid == 1 ? arc : nullptr;
   };
+  // The corners of each polygon: the node at which each side starts. They
+  // are gathered while the polygons are checked, in the same pass over
+  // their arcs, and count only when every polygon passes.
+  auto sideStart = [&](int32_t number) {
+    const OrvArcRecord* arc = validArc(number);
+    return number > 0 ? arc->N1 : arc->N2;
+  };
+  std::vector<int32_t> pointOfNode(static_cast<size_t>(std::max(nodeCount, 0)) + 1, 0);
+  std::vector<int32_t> corners, numbers;
+  corners.reserve(static_cast<size_t>(polygonCount) * 3);
+  numbers.reserve(static_cast<size_t>(polygonCount));
+  bool cornerOutside = false;
   bool polygonsFailed = false;
   for (int i = 1; i <= polygonCount; ++i) {
     OrvPolygonRecord* polygon = layer->GetPolygon(i, 1);
@@ -352,7 +364,20 @@ int OrvTin::FromLayer(OrvLayer* layer, QyProgress* progress, TinLayerCheckCounts
         bad = true;
       }
     }
-    if (!bad) continue;
+    if (!bad) {
+      if (polygonsFailed || cornerOutside) continue;
+      numbers.push_back(i);
+      for (int k = 0; k < 3; ++k) {
+        const int32_t node = sideStart(polygon->PBA[k]);
+        if (node < 1 || node > nodeCount) {
+          cornerOutside = true;
+          break;
+        }
+        pointOfNode[static_cast<size_t>(node)] = -1;
+        corners.push_back(node);
+      }
+      continue;
+    }
     polygonsFailed = true;
     polygon->Flag |= 1;
     for (int k = 0; polygon->PBA != nullptr && k < polygon->BoundaryCount; ++k) {
@@ -361,27 +386,7 @@ int OrvTin::FromLayer(OrvLayer* layer, QyProgress* progress, TinLayerCheckCounts
     }
   }
   if (counts) *counts = found;
-  if (polygonsFailed) return 0;
-  // The corners of each polygon: the node at which each side starts.
-  auto sideStart = [&](int32_t number) {
-    const OrvArcRecord* arc = validArc(number);
-    return number > 0 ? arc->N1 : arc->N2;
-  };
-  std::vector<int32_t> pointOfNode(static_cast<size_t>(std::max(nodeCount, 0)) + 1, 0);
-  std::vector<int32_t> corners, numbers;
-  corners.reserve(static_cast<size_t>(polygonCount) * 3);
-  numbers.reserve(static_cast<size_t>(polygonCount));
-  for (int i = 1; i <= polygonCount; ++i) {
-    const OrvPolygonRecord* polygon = layer->GetPolygon(i, 1);
-    if (polygon == nullptr || polygon->Valid != 1) continue;
-    numbers.push_back(i);
-    for (int k = 0; k < 3; ++k) {
-      const int32_t node = sideStart(polygon->PBA[k]);
-      if (node < 1 || node > nodeCount) return 0;
-      pointOfNode[static_cast<size_t>(node)] = -1;
-      corners.push_back(node);
-    }
-  }
+  if (polygonsFailed || cornerOutside) return 0;
   SetBlock(layer->GetBlock());
   ReleaseData(3);
   if (!ReservePoints(nodeCount + 1) || !ReserveTriangles(polygonCount + 1)) return 0;

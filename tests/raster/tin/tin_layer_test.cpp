@@ -327,6 +327,43 @@ TEST(TinLayer, MalformedLayersLeaveTheTinUnchanged) {
   }
 }
 
+TEST(TinLayer, ASideStartingAtNoNodeLeavesTheTinUnchanged) {
+  auto source = MakeTin({{0, 0}, {10, 0}, {10, 10}, {0, 10}}, {{1, 2, 3}, {1, 3, 4}});
+  auto fresh = []() { return MakeTin({{5, 5, 5}, {6, 5, 5}, {5, 6, 5}}, {{1, 2, 3}}); };
+  // The first polygon's first side names a node past the last one.
+  auto breakFirstSide = [](OrvLayer& layer) {
+    const int32_t side = layer.GetPolygon(1, 1)->PBA[0];
+    OrvArcRecord* arc = layer.GetArc(side < 0 ? -side : side, 1);
+    arc->N1 = arc->N2 = layer.GetCount(kOrvKindNode, 1) + 1;
+  };
+  {
+    std::unique_ptr<OrvLayer> layer(source->ToLayer(nullptr));
+    breakFirstSide(*layer);
+    auto tin = fresh();
+    TinLayerCheckCounts counts;
+    EXPECT_EQ(tin->FromLayer(layer.get(), nullptr, &counts), 0);
+    EXPECT_EQ(counts.ArcVertexCount + counts.ArcZeroLength + counts.PolygonArcCount + counts.PolygonBadArc +
+                  counts.PolygonIslands,
+              0);
+    EXPECT_EQ(tin->GetPointCount(), 3);
+    EXPECT_EQ(tin->GetTriangleCount(), 1);
+  }
+  {
+    // A later polygon that fails its checks is still counted and flagged.
+    std::unique_ptr<OrvLayer> layer(source->ToLayer(nullptr));
+    breakFirstSide(*layer);
+    layer->GetPolygon(2, 1)->ChildCount = 1;
+    auto tin = fresh();
+    TinLayerCheckCounts counts;
+    EXPECT_EQ(tin->FromLayer(layer.get(), nullptr, &counts), 0);
+    EXPECT_EQ(counts.PolygonIslands, 1);
+    EXPECT_EQ(layer->GetPolygon(2, 1)->Flag & 1, 1u);
+    EXPECT_EQ(layer->GetPolygon(1, 1)->Flag & 1, 0u);
+    EXPECT_EQ(tin->GetPointCount(), 3);
+    EXPECT_EQ(tin->GetTriangleCount(), 1);
+  }
+}
+
 TEST(TinBuild, FailuresLeaveAnEmptyTinAndTellWhy) {
   OrvTin tin;
   EXPECT_EQ(tin.BuildFromLayer(nullptr, TinSourcePoints, 0, 0, nullptr), 0);
