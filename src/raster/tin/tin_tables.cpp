@@ -9,7 +9,6 @@
 #include <cstring>
 #include <vector>
 
-#include "platform/plat_big_memory.h"
 #include "raster/tin/orv_tin.h"
 #include "raster/tin/tin_geometry.h"
 #include "raster/tin/tin_grid.h"
@@ -320,19 +319,12 @@ int OrvTin::LoadTriangleSet(const int32_t* triples, int count) {
   size_t distinct = 0;
   for (size_t k = 0; k < sides.size(); ++k)
     if (k == 0 || sides[k].a != sides[k - 1].a || sides[k].b != sides[k - 1].b) ++distinct;
-  // A new table of the grown capacity, of which records 1..distinct are
-  // written whole below: only record 0 and the records after them are
-  // cleared, so that a kept block is not cleared first in full.
-  const int32_t capacity = TinGrowCapacity(0, static_cast<int32_t>(distinct) + 1);
-  void* table = PlatBigAllocateZeroedFrom(static_cast<size_t>(capacity) * sizeof(TinEdge),
-                                          (distinct + 1) * sizeof(TinEdge));
   m_edgeCapacity = 0;
+  void* table = TinGrowTable(nullptr, &m_edgeCapacity, static_cast<int32_t>(distinct) + 1, sizeof(TinEdge));
   if (table == nullptr) {
     m_error |= kTinErrMemory;
     return 0;
   }
-  std::memset(table, 0, sizeof(TinEdge));
-  m_edgeCapacity = capacity;
   m_edges = static_cast<TinEdge*>(table);
   m_edgesUnsorted = false;
   int e = 0;
