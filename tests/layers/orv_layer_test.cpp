@@ -12,6 +12,7 @@
 #include "foundation/qy_profile_values.h"
 #include "foundation/qy_scoped_hook.h"
 #include "foundation/qy_ui_language.h"
+#include "platform/plat_big_memory.h"
 #include "platform/plat_logfont.h"
 #include "../support/japanese_rerun.h"
 #include "../support/scoped_profile_file.h"
@@ -273,6 +274,31 @@ TEST(OrvLayerRecordAccessTest, UnionsGridCellsAndTheTableLink) {
   layer.ClearUnions(0);
   EXPECT_EQ(0, layer.GetCapacity(21));
   EXPECT_EQ(nullptr, layer.GetAuxRecord(1, 1, 1));
+}
+
+TEST(OrvLayerRecordAccessTest, ABigSharedBlockGoesBackToTheBigBlocks) {
+  const size_t bytes = size_t{8} << 20;
+  auto* big = static_cast<uint8_t*>(PlatBigAllocate(bytes));
+  ASSERT_NE(nullptr, big);
+  {
+    OrvLayer layer;
+    layer.SetSharedBigVertexBlock(big, bytes);
+    EXPECT_EQ(big, layer.GetSharedVertexBlock());
+    EXPECT_EQ(bytes, layer.GetSharedVertexBlockSize());
+    EXPECT_TRUE(layer.IsInSharedVertexBlock(big + bytes - 1));
+    layer.FreeVertexBuffer(big + 64);  // must not reach an allocator
+    // Replaced by a malloc'd block, the big one is kept for the next request
+    // of its size.
+    layer.SetSharedVertexBlock(static_cast<uint8_t*>(std::malloc(64)), 64);
+    EXPECT_FALSE(layer.IsInSharedVertexBlock(big));
+    auto* again = static_cast<uint8_t*>(PlatBigAllocate(bytes));
+    EXPECT_EQ(big, again);
+    // The layer frees its malloc'd block and adopts this one to the end.
+    layer.SetSharedBigVertexBlock(again, bytes);
+  }
+  auto* last = static_cast<uint8_t*>(PlatBigAllocate(bytes));
+  EXPECT_EQ(big, last);
+  PlatBigFree(last, bytes);
 }
 
 TEST(OrvLayerRecordAccessTest, ListsInsideTheSharedBlockAreCopiedNeverFreed) {
