@@ -29,6 +29,7 @@
 #include "foundation/qy_angles.h"
 #include "foundation/qy_rect.h"
 #include "geometry/qy_circle_arcs.h"
+#include "geometry/qy_hypot.h"
 #include "geometry/qy_plane_geom.h"
 #include "layers/orv_layer.h"
 #include "platform/plat_big_memory.h"
@@ -68,7 +69,7 @@ double Distance2(const _FPOINT& p, double x, double y) {
 
 // (x, y) turned by the angle f about m.
 _FPOINT RotateAbout(const _FPOINT& m, double x, double y, double f) {
-  const double r = std::hypot(x - m.x, y - m.y);
+  const double r = QyHypot(x - m.x, y - m.y);
   const double g = QyDirectionAngle(x - m.x, y - m.y);
   return _FPOINT(m.x + r * std::cos(g + f), m.y + r * std::sin(g + f), 0);
 }
@@ -112,7 +113,7 @@ int OrvTin::FindEdgeCandidates(int p, int q, std::vector<TinCandidate>& out, int
   const _FPOINT mid((a.x + b.x) / 2, (a.y + b.y) / 2, 0);
   const double dx = 2 * (b.x - a.x), dy = 2 * (b.y - a.y);
   const double t = QyDirectionAngle(dx, dy);
-  const double w = kSearchWidth * std::hypot(dx, dy);
+  const double w = kSearchWidth * QyHypot(dx, dy);
   const double left = t + kQyHalfPi, right = t - kQyHalfPi;
   const _FPOINT corners[4] = {{a.x + w * std::cos(left), a.y + w * std::sin(left), 0},
                               {a.x + w * std::cos(right), a.y + w * std::sin(right), 0},
@@ -250,7 +251,7 @@ int OrvTin::IsCircleEmpty(int a, int b, int c, const _FPOINT& centre, double rad
   // Where the point at (x, y) lies: 1 inside, 0 on the circle, -1 outside.
   auto sideAt = [&](double x, double y) {
     const double dx = x - centre.x, dy = y - centre.y, d2 = dx * dx + dy * dy;
-    if (std::fabs(d2 - r2) < band + 1e-14 * (d2 + r2) && CompareCoord(radius, std::hypot(dx, dy), 0) == 0) return 0;
+    if (std::fabs(d2 - r2) < band + 1e-14 * (d2 + r2) && CompareCoord(radius, QyHypot(dx, dy), 0) == 0) return 0;
     return turn * TinInCircleExact(pa, pb, pc, _FPOINT(x, y, 0));
   };
   auto side = [&](int32_t t) { return sideAt(m_points[t].x, m_points[t].y); };
@@ -517,7 +518,7 @@ TinEdgeShadow OrvTin::ShadowOfThirds(int a, int b, const int32_t* thirds, int co
   const _FPOINT& pa = m_points[a];
   const _FPOINT& pb = m_points[b];
   shadow.ex = pb.x - pa.x, shadow.ey = pb.y - pa.y;
-  shadow.length = std::hypot(shadow.ex, shadow.ey);
+  shadow.length = QyHypot(shadow.ex, shadow.ey);
   if (!(shadow.length > 0)) return shadow;
   shadow.half = shadow.length / 2;
   shadow.mx = (pa.x + pb.x) / 2, shadow.my = (pa.y + pb.y) / 2;
