@@ -100,32 +100,6 @@ void CellsWithin(double low, double high, double origin, double size, int32_t co
   *last = to < count - 2 ? static_cast<int32_t>(std::max(to, -1.0)) : count - 2;
 }
 
-// The candidate across the edge a-b from c whose circle through a and b
-// has its centre least far out on that side (0: none). The centre of the
-// circle through a, b and t lies (d² - l²) / 2h out from the midpoint, d
-// the distance of t from it, h its height over the line and l half the
-// edge.
-int32_t LeastCircleAcross(const _FPOINT* points, int a, int b, int c, const TinCandidate* candidates, int count) {
-  const _FPOINT& pa = points[a];
-  const _FPOINT& pb = points[b];
-  const double mx = (pa.x + pb.x) / 2, my = (pa.y + pb.y) / 2, ex = pb.x - pa.x, ey = pb.y - pa.y;
-  const double half2 = (ex * ex + ey * ey) / 4;
-  // Heights are taken times the edge's length, positive across from c.
-  const double from = ex * (points[c].y - my) - ey * (points[c].x - mx) > 0 ? -1 : 1;
-  int32_t best = 0;
-  double bestTop = 0, bestHeight = 1;
-  for (int k = 0; k < count; ++k) {
-    const int32_t t = candidates[k].point;
-    if (t == a || t == b || t == c) continue;
-    const double dx = points[t].x - mx, dy = points[t].y - my;
-    const double height = from * (ex * dy - ey * dx);
-    if (!(height > 0)) continue;
-    const double top = dx * dx + dy * dy - half2;
-    if (best == 0 || top * bestHeight < bestTop * height) best = t, bestTop = top, bestHeight = height;
-  }
-  return best;
-}
-
 }  // namespace
 
 int OrvTin::FindEdgeCandidates(int p, int q, std::vector<TinCandidate>& out, int limit) {
@@ -448,20 +422,7 @@ int OrvTin::TryEdgeCounting(int a, int b, const TinCandidate* candidates, int co
   std::copy(thirdOf, thirdOf + std::max(known, 0), hints);
   // A point whose circle one of the edge's third points lies well inside
   // is kept out by it, and needs no circle of its own.
-  // So too a point whose circle another candidate lies well inside: with
-  // one triangle on the edge, the candidate across from it with the least
-  // circle (which every circle through the edge farther out on that side
-  // holds) joins the shadow. What it keeps out, it would keep out in the
-  // circle test.
-  TinEdgeShadow shadow;
-  if (known == 1 || known == 2) {
-    const int32_t across = known == 1 ? LeastCircleAcross(m_points, a, b, thirdOf[0], candidates, count) : 0;
-    if (across != 0) {
-      const int32_t both[2] = {thirdOf[0], across};
-      shadow = ShadowOfThirds(a, b, both, 2);
-    }
-    if (shadow.count == 0) shadow = ShadowOfThirds(a, b, thirdOf, known);
-  }
+  const TinEdgeShadow shadow = known == 1 || known == 2 ? ShadowOfThirds(a, b, thirdOf, known) : TinEdgeShadow{};
   int32_t blocker = 0;
   auto exists = [&](int c) {
     if (known >= 0) return std::find(thirdOf, thirdOf + known, c) != thirdOf + known;
