@@ -594,7 +594,6 @@ int OrvTin::ExpandEdges(const std::vector<TinEdge>& list, std::vector<TinEdge>& 
   std::vector<TinCandidate> candidates;
   PlatScratch<TinCandidate> gathered;
   std::vector<int32_t> thirds;
-  std::vector<int32_t> hull;
   for (const TinEdge& edge : list) {
     const int a = edge.a, b = edge.b;
     const _FPOINT& pa = m_points[a];
@@ -649,8 +648,12 @@ int OrvTin::ExpandEdges(const std::vector<TinEdge>& list, std::vector<TinEdge>& 
       // tries stop where nothing farther can add a triangle, and beyond the
       // reach of a single triangle's third point only the cells across the
       // edge from it are read.
-      if (hull.empty()) hull = TinHullCorners(m_points, m_pointCount);
-      const TinEdgeShadow shadow = ShadowOf(a, b, hull);
+      // The hull is the same for every pass: the grid keeps it.
+      if (!m_grid->hullFound) {
+        m_grid->hull = TinHullCorners(m_points, m_pointCount);
+        m_grid->hullFound = true;
+      }
+      const TinEdgeShadow shadow = ShadowOf(a, b, grid.hull);
       const bool stops = std::isfinite(shadow.stop2);
       const bool across = std::isfinite(shadow.across2);
       // The first ring reaches no farther than where the tries stop or turn
