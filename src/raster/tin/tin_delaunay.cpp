@@ -349,10 +349,9 @@ int OrvTin::IsCircleEmpty(int a, int b, int c, const _FPOINT& centre, double rad
       return 0;
     }
   }
-  // Each cell is asked once: the cells about the corners are remembered,
-  // and the later scans pass over them.
-  int32_t seen[27];
-  int seenCount = 0;
+  // Each cell is asked once: the scans after a corner's pass over the
+  // cells about the corners already asked (within one cell of a corner's
+  // cell and within its column's rows).
   const int32_t* const items = grid.items.data();
   const double* const xy = grid.xy.data();
   auto cellBlocks = [&](int32_t i, int32_t j) {
@@ -362,31 +361,41 @@ int OrvTin::IsCircleEmpty(int a, int b, int c, const _FPOINT& centre, double rad
       if (blocks(items[e], xy[2 * e], xy[2 * e + 1])) return true;
     return false;
   };
+  // Whether cell (i, j) lies about one of the first `corners` corners.
+  auto aboutCorner = [&](int32_t i, int32_t j, int corners) {
+    for (int k = 0; k < corners; ++k)
+      if (std::abs(i - cornerI[k]) <= 1 && std::abs(j - cornerJ[k]) <= 1) return true;
+    return false;
+  };
   for (int k = 0; k < 3; ++k) {
     const int32_t ci = cornerI[k], cj = cornerJ[k];
     for (int32_t i = std::max(ci - 1, 0); i <= std::min(ci + 1, grid.nx - 1); ++i) {
       int32_t from, to;
       rows(i, &from, &to);
       for (int32_t j = std::max({cj - 1, from, 0}); j <= std::min({cj + 1, to, grid.ny - 1}); ++j) {
-        const int32_t cell = i + j * grid.nx;
-        if (std::find(seen, seen + seenCount, cell) != seen + seenCount) continue;
-        seen[seenCount++] = cell;
+        if (aboutCorner(i, j, k)) continue;
         if (cellBlocks(i, j)) return 0;
       }
     }
   }
-  auto unseen = [&](int32_t i, int32_t j) {
-    return std::find(seen, seen + seenCount, i + j * grid.nx) == seen + seenCount;
+  // A cell of the grid not yet asked; `within` when its row is known to lie
+  // within its column's rows.
+  auto unseen = [&](int32_t i, int32_t j, bool within) {
+    if (!aboutCorner(i, j, 3)) return true;
+    if (within) return false;
+    int32_t from, to;
+    rows(i, &from, &to);
+    return j < from || j > to;
   };
   range();
   for (int32_t i = ii1; i <= ii2; ++i)
     for (int32_t j = ij1; j <= ij2; ++j)
-      if (unseen(i, j) && cellBlocks(i, j)) return 0;
+      if (unseen(i, j, false) && cellBlocks(i, j)) return 0;
   for (int32_t i = i1; i <= i2; ++i) {
     int32_t from, to;
     rows(i, &from, &to);
     for (int32_t j = std::max(j1, from); j <= std::min(j2, to); ++j)
-      if (unseen(i, j) && cellBlocks(i, j)) return 0;
+      if (unseen(i, j, true) && cellBlocks(i, j)) return 0;
   }
   return onCircleSeen && CrossesExistingEdge(a, b, c) == 1 ? 0 : 1;
 }
