@@ -657,9 +657,12 @@ int OrvTin::ExpandEdges(const std::vector<TinEdge>& list, std::vector<TinEdge>& 
       // tries stop where nothing farther can add a triangle, and beyond the
       // reach of a single triangle's third point only the cells across the
       // edge from it are read.
-      // The hull is the same for every pass: the grid keeps it.
+      // The hull is the same for every pass: the grid keeps it, in no more
+      // room than its corners take (it was worked out in room for every
+      // point twice).
       if (!m_grid->hullFound) {
         m_grid->hull = TinHullCorners(m_points, m_pointCount);
+        m_grid->hull.shrink_to_fit();
         m_grid->hullFound = true;
       }
       const TinEdgeShadow shadow = ShadowOf(a, b, grid.hull);
