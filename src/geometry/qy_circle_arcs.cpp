@@ -5,6 +5,7 @@
 
 #include "foundation/qy_angles.h"
 #include "geometry/qy_arc_curves.h"
+#include "geometry/qy_hypot.h"
 
 namespace {
 
@@ -54,8 +55,8 @@ void Reverse(QyArray<_FPOINT, const _FPOINT&>& points) {
 struct EllipseFrame {
   double r1, r2, d;
   EllipseFrame(const _FPOINT& c, const _FPOINT& a, const _FPOINT& b)
-      : r1(std::hypot(a.x - c.x, a.y - c.y)),
-        r2(std::hypot(b.x - c.x, b.y - c.y)),
+      : r1(QyHypot(a.x - c.x, a.y - c.y)),
+        r2(QyHypot(b.x - c.x, b.y - c.y)),
         d(QyAngle0To2Pi(a.x - c.x, a.y - c.y)) {}
 };
 
@@ -70,7 +71,7 @@ int QyCircleThrough3Points(const _FPOINT& p1, const _FPOINT& p2, const _FPOINT& 
   const double cx = (f * (p3.y - p1.y) - g * (p2.y - p1.y)) / D / 2;
   const double cy = (f * (p3.x - p1.x) - g * (p2.x - p1.x)) / (-D) / 2;
   *centre = _FPOINT(cx, cy, p2.z);
-  *radius = std::hypot(p1.x - cx, p1.y - cy);
+  *radius = QyHypot(p1.x - cx, p1.y - cy);
   return 1;
 }
 

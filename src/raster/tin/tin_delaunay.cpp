@@ -29,6 +29,7 @@
 #include "foundation/qy_angles.h"
 #include "foundation/qy_rect.h"
 #include "geometry/qy_circle_arcs.h"
+#include "geometry/qy_hypot.h"
 #include "geometry/qy_plane_geom.h"
 #include "layers/orv_layer.h"
 #include "platform/plat_big_memory.h"
@@ -68,7 +69,7 @@ double Distance2(const _FPOINT& p, double x, double y) {
 
 // (x, y) turned by the angle f about m.
 _FPOINT RotateAbout(const _FPOINT& m, double x, double y, double f) {
-  const double r = std::hypot(x - m.x, y - m.y);
+  const double r = QyHypot(x - m.x, y - m.y);
   const double g = QyDirectionAngle(x - m.x, y - m.y);
   return _FPOINT(m.x + r * std::cos(g + f), m.y + r * std::sin(g + f), 0);
 }
@@ -112,7 +113,7 @@ int OrvTin::FindEdgeCandidates(int p, int q, std::vector<TinCandidate>& out, int
   const _FPOINT mid((a.x + b.x) / 2, (a.y + b.y) / 2, 0);
   const double dx = 2 * (b.x - a.x), dy = 2 * (b.y - a.y);
   const double t = QyDirectionAngle(dx, dy);
-  const double w = kSearchWidth * std::hypot(dx, dy);
+  const double w = kSearchWidth * QyHypot(dx, dy);
   const double left = t + kQyHalfPi, right = t - kQyHalfPi;
   const _FPOINT corners[4] = {{a.x + w * std::cos(left), a.y + w * std::sin(left), 0},
                               {a.x + w * std::cos(right), a.y + w * std::sin(right), 0},
@@ -250,7 +251,7 @@ int OrvTin::IsCircleEmpty(int a, int b, int c, const _FPOINT& centre, double rad
   // Where the point at (x, y) lies: 1 inside, 0 on the circle, -1 outside.
   auto sideAt = [&](double x, double y) {
     const double dx = x - centre.x, dy = y - centre.y, d2 = dx * dx + dy * dy;
-    if (std::fabs(d2 - r2) < band + 1e-14 * (d2 + r2) && CompareCoord(radius, std::hypot(dx, dy), 0) == 0) return 0;
+    if (std::fabs(d2 - r2) < band + 1e-14 * (d2 + r2) && CompareCoord(radius, QyHypot(dx, dy), 0) == 0) return 0;
     return turn * TinInCircleExact(pa, pb, pc, _FPOINT(x, y, 0));
   };
   auto side = [&](int32_t t) { return sideAt(m_points[t].x, m_points[t].y); };
@@ -348,10 +349,9 @@ int OrvTin::IsCircleEmpty(int a, int b, int c, const _FPOINT& centre, double rad
       return 0;
     }
   }
-  // Each cell is asked once: the cells about the corners are remembered,
-  // and the later scans pass over them.
-  int32_t seen[27];
-  int seenCount = 0;
+  // Each cell is asked once: the scans after a corner's pass over the
+  // cells about the corners already asked (within one cell of a corner's
+  // cell and within its column's rows).
   const int32_t* const items = grid.items.data();
   const double* const xy = grid.xy.data();
   auto cellBlocks = [&](int32_t i, int32_t j) {
@@ -361,31 +361,41 @@ int OrvTin::IsCircleEmpty(int a, int b, int c, const _FPOINT& centre, double rad
       if (blocks(items[e], xy[2 * e], xy[2 * e + 1])) return true;
     return false;
   };
+  // Whether cell (i, j) lies about one of the first `corners` corners.
+  auto aboutCorner = [&](int32_t i, int32_t j, int corners) {
+    for (int k = 0; k < corners; ++k)
+      if (std::abs(i - cornerI[k]) <= 1 && std::abs(j - cornerJ[k]) <= 1) return true;
+    return false;
+  };
   for (int k = 0; k < 3; ++k) {
     const int32_t ci = cornerI[k], cj = cornerJ[k];
     for (int32_t i = std::max(ci - 1, 0); i <= std::min(ci + 1, grid.nx - 1); ++i) {
       int32_t from, to;
       rows(i, &from, &to);
       for (int32_t j = std::max({cj - 1, from, 0}); j <= std::min({cj + 1, to, grid.ny - 1}); ++j) {
-        const int32_t cell = i + j * grid.nx;
-        if (std::find(seen, seen + seenCount, cell) != seen + seenCount) continue;
-        seen[seenCount++] = cell;
+        if (aboutCorner(i, j, k)) continue;
         if (cellBlocks(i, j)) return 0;
       }
     }
   }
-  auto unseen = [&](int32_t i, int32_t j) {
-    return std::find(seen, seen + seenCount, i + j * grid.nx) == seen + seenCount;
+  // A cell of the grid not yet asked; `within` when its row is known to lie
+  // within its column's rows.
+  auto unseen = [&](int32_t i, int32_t j, bool within) {
+    if (!aboutCorner(i, j, 3)) return true;
+    if (within) return false;
+    int32_t from, to;
+    rows(i, &from, &to);
+    return j < from || j > to;
   };
   range();
   for (int32_t i = ii1; i <= ii2; ++i)
     for (int32_t j = ij1; j <= ij2; ++j)
-      if (unseen(i, j) && cellBlocks(i, j)) return 0;
+      if (unseen(i, j, false) && cellBlocks(i, j)) return 0;
   for (int32_t i = i1; i <= i2; ++i) {
     int32_t from, to;
     rows(i, &from, &to);
     for (int32_t j = std::max(j1, from); j <= std::min(j2, to); ++j)
-      if (unseen(i, j) && cellBlocks(i, j)) return 0;
+      if (unseen(i, j, true) && cellBlocks(i, j)) return 0;
   }
   return onCircleSeen && CrossesExistingEdge(a, b, c) == 1 ? 0 : 1;
 }
@@ -517,7 +527,7 @@ TinEdgeShadow OrvTin::ShadowOfThirds(int a, int b, const int32_t* thirds, int co
   const _FPOINT& pa = m_points[a];
   const _FPOINT& pb = m_points[b];
   shadow.ex = pb.x - pa.x, shadow.ey = pb.y - pa.y;
-  shadow.length = std::hypot(shadow.ex, shadow.ey);
+  shadow.length = QyHypot(shadow.ex, shadow.ey);
   if (!(shadow.length > 0)) return shadow;
   shadow.half = shadow.length / 2;
   shadow.mx = (pa.x + pb.x) / 2, shadow.my = (pa.y + pb.y) / 2;
@@ -593,7 +603,6 @@ int OrvTin::ExpandEdges(const std::vector<TinEdge>& list, std::vector<TinEdge>& 
   std::vector<TinCandidate> candidates;
   PlatScratch<TinCandidate> gathered;
   std::vector<int32_t> thirds;
-  std::vector<int32_t> hull;
   for (const TinEdge& edge : list) {
     const int a = edge.a, b = edge.b;
     const _FPOINT& pa = m_points[a];
@@ -648,8 +657,15 @@ int OrvTin::ExpandEdges(const std::vector<TinEdge>& list, std::vector<TinEdge>& 
       // tries stop where nothing farther can add a triangle, and beyond the
       // reach of a single triangle's third point only the cells across the
       // edge from it are read.
-      if (hull.empty()) hull = TinHullCorners(m_points, m_pointCount);
-      const TinEdgeShadow shadow = ShadowOf(a, b, hull);
+      // The hull is the same for every pass: the grid keeps it, in no more
+      // room than its corners take (it was worked out in room for every
+      // point twice).
+      if (!m_grid->hullFound) {
+        m_grid->hull = TinHullCorners(m_points, m_pointCount);
+        m_grid->hull.shrink_to_fit();
+        m_grid->hullFound = true;
+      }
+      const TinEdgeShadow shadow = ShadowOf(a, b, grid.hull);
       const bool stops = std::isfinite(shadow.stop2);
       const bool across = std::isfinite(shadow.across2);
       // The first ring reaches no farther than where the tries stop or turn

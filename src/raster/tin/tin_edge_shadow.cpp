@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "geometry/qy_hypot.h"
+
 bool TinEdgeShadow::Keep(int32_t point, double x, double y) const {
   for (int k = 0; k < count; ++k)
     if (point == third[k]) return true;
@@ -32,7 +34,7 @@ double TinEdgeShadow::Reach2(int k) const {
     const double d = half * (1 + step);
     const double s = (d * d - half * half) / (2 * d);
     if (!(s > 0) || s <= s0[k]) continue;
-    double f = (s - s0[k]) / std::hypot(half, s);
+    double f = (s - s0[k]) / QyHypot(half, s);
     if (s0[k] < 0) f = std::min(f, 1.0);
     if (v[k] * f > 2 * margin) return d * d;
   }

@@ -30,6 +30,12 @@ struct TinPointGrid {
   double edgeWidth = 0;
   double edgeHeight = 0;
 
+  // The corners of the points' convex hull (TinHullCorners), found when
+  // the kernel first asks for them and kept with the grid, which lives no
+  // longer than the points it was made of.
+  std::vector<int32_t> hull;
+  bool hullFound = false;
+
   // The cell of each point, 1..n: its column and row.
   struct Place {
     int32_t i;

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <limits>
 
+#include "geometry/qy_hypot.h"
 #include "raster/tin/tin_edge_shadow.h"
 #include "raster/tin/tin_grid.h"
 
@@ -57,7 +58,7 @@ bool TinPointRings::Next(std::vector<TinCandidate>& out) {
     const double xh = std::min(grid.x0 + grid.width, grid.x0 + (i + 0.5) * grid.dx + slackX);
     const double yl = std::max(grid.y0, grid.y0 + (j - 0.5) * grid.dy - slackY);
     const double yh = std::min(grid.y0 + grid.height, grid.y0 + (j + 0.5) * grid.dy + slackY);
-    const double scale = std::hypot(m_ex, m_ey) *
+    const double scale = QyHypot(m_ex, m_ey) *
                          (std::fabs(xl - m_ax) + std::fabs(xh - m_ax) + std::fabs(yl - m_ay) + std::fabs(yh - m_ay));
     for (const double x : {xl, xh})
       for (const double y : {yl, yh}) {

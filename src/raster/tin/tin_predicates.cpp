@@ -11,9 +11,6 @@
 
 namespace {
 
-constexpr double kOrientBound = 3.3306690738754716e-16;
-constexpr double kInCircleBound = 1.1102230246251577e-15;
-
 // The smallest power-of-two exponent e such that every value is an integer
 // multiple of 2^e, and the largest magnitude after scaling by 2^-e (as a
 // binary exponent).
@@ -51,7 +48,9 @@ struct Mpz {
 
 void SetScaled(mpz_t out, double value, int scale) { mpz_set_d(out, std::ldexp(value, -scale)); }
 
-int OrientExact(const _FPOINT& a, const _FPOINT& b, const _FPOINT& c) {
+}  // namespace
+
+int TinOrientExact(const _FPOINT& a, const _FPOINT& b, const _FPOINT& c) {
   const double values[6] = {a.x, a.y, b.x, b.y, c.x, c.y};
   int scale, magnitude;
   CommonScale(values, 6, &scale, &magnitude);
@@ -72,7 +71,7 @@ int OrientExact(const _FPOINT& a, const _FPOINT& b, const _FPOINT& c) {
   return mpz_cmp(l.v, r.v) > 0 ? 1 : (mpz_cmp(l.v, r.v) < 0 ? -1 : 0);
 }
 
-int InCircleExactSlow(const _FPOINT& a, const _FPOINT& b, const _FPOINT& c, const _FPOINT& d) {
+int TinInCircleExactSlow(const _FPOINT& a, const _FPOINT& b, const _FPOINT& c, const _FPOINT& d) {
   const double values[8] = {a.x, a.y, b.x, b.y, c.x, c.y, d.x, d.y};
   int scale, magnitude;
   CommonScale(values, 8, &scale, &magnitude);
@@ -108,34 +107,3 @@ int InCircleExactSlow(const _FPOINT& a, const _FPOINT& b, const _FPOINT& c, cons
   return mpz_sgn(det.v);
 }
 
-}  // namespace
-
-int TinOrient(const _FPOINT& a, const _FPOINT& b, const _FPOINT& c) {
-  const double left = (a.x - c.x) * (b.y - c.y);
-  const double right = (a.y - c.y) * (b.x - c.x);
-  const double det = left - right;
-  const double bound = kOrientBound * (std::fabs(left) + std::fabs(right));
-  if (det > bound) return 1;
-  if (-det > bound) return -1;
-  return OrientExact(a, b, c);
-}
-
-int TinInCircleExact(const _FPOINT& a, const _FPOINT& b, const _FPOINT& c, const _FPOINT& d) {
-  const double adx = a.x - d.x, ady = a.y - d.y;
-  const double bdx = b.x - d.x, bdy = b.y - d.y;
-  const double cdx = c.x - d.x, cdy = c.y - d.y;
-  const double bdxcdy = bdx * cdy, cdxbdy = cdx * bdy;
-  const double cdxady = cdx * ady, adxcdy = adx * cdy;
-  const double adxbdy = adx * bdy, bdxady = bdx * ady;
-  const double alift = adx * adx + ady * ady;
-  const double blift = bdx * bdx + bdy * bdy;
-  const double clift = cdx * cdx + cdy * cdy;
-  const double det = alift * (bdxcdy - cdxbdy) + blift * (cdxady - adxcdy) + clift * (adxbdy - bdxady);
-  const double permanent = (std::fabs(bdxcdy) + std::fabs(cdxbdy)) * alift +
-                           (std::fabs(cdxady) + std::fabs(adxcdy)) * blift +
-                           (std::fabs(adxbdy) + std::fabs(bdxady)) * clift;
-  const double bound = kInCircleBound * permanent;
-  if (det > bound) return 1;
-  if (-det > bound) return -1;
-  return InCircleExactSlow(a, b, c, d);
-}

@@ -270,3 +270,31 @@ TEST(TinDelaunay, LongHullEdgesOverNearlyStraightSidesKeepEveryCircleEmpty) {
   ExpectWellFormed(*tin);
   EXPECT_EQ(EmptyCircleCheck(*tin).Violations(), 0);
 }
+
+// Across an edge with one triangle, the candidate with the least circle
+// through the edge keeps the farther ones on its side out without their
+// circles being worked out. Where the candidates lie nearly on one circle
+// (a grid not shaken at all, shaken by about the coordinate tolerance and
+// well beyond it; within the tolerance a point counts as on the circle)
+// and where the circles are far larger than the spacing (a ring), every
+// circle still holds no point and no edge has a third triangle.
+TEST(TinDelaunay, CandidatesNearlyOnOneCircleAcrossAnEdgeKeepEveryCircleEmpty) {
+  std::mt19937_64 random(424242);
+  for (const double shake : {0.0, 1e-3, 2e-3, 0.1, 1.0}) {
+    SCOPED_TRACE(shake);
+    std::uniform_real_distribution<double> jitter(-shake, shake);
+    std::vector<_FPOINT> points;
+    for (int i = 0; i < 40; ++i)
+      for (int j = 0; j < 40; ++j) points.emplace_back(10.0 * i + jitter(random), 10.0 * j + jitter(random));
+    auto tin = TriangulatedTin(points);
+    ASSERT_GT(tin->GetTriangleCount(), 0);
+    ExpectWellFormed(*tin);
+    EXPECT_EQ(EmptyCircleCheck(*tin).Violations(), 0);
+  }
+  for (const PointSetKind kind : {PointSetKind::kRing, PointSetKind::kUniform, PointSetKind::kClustered}) {
+    auto tin = TriangulatedTin(RandomPoints(kind, 5000, 4243));
+    ASSERT_GT(tin->GetTriangleCount(), 0);
+    ExpectWellFormed(*tin);
+    EXPECT_EQ(EmptyCircleCheck(*tin).Violations(), 0);
+  }
+}
