@@ -3,10 +3,10 @@
 // Where both squares are normal doubles and neither overflows, the length
 // is the rounded square root of the rounded sum of squares, less the
 // correction of Borges ("An improved algorithm for hypot(a, b)", 2019) for
-// the two roundings, worked out with plain operations in the order of the C
-// library's own: the same operations give the same bits, which the tests
-// hold against std::hypot over the exponent ranges. Everything else (a zero,
-// a subnormal, a very large or a non-finite coordinate) is std::hypot's.
+// the two roundings, worked out with plain operations; the tests hold its
+// bits equal to std::hypot's over the exponent ranges. Everything else (a
+// zero, a subnormal, a very large or a non-finite coordinate) is
+// std::hypot's.
 //
 // The order of the operations is the answer: the build keeps floating-point
 // contraction off (ISO C++), so that no multiply and add become one fused
