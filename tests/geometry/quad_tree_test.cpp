@@ -274,3 +274,77 @@ TEST(LINEQuadTree, EverySegmentSitsInTheLeafTheRootsDescentGivesItsMidpoint) {
     ASSERT_TRUE(held) << s;
   }
 }
+
+TEST(LINEQuadTree, SidesByNumberAnswerAsByPlaceWhateverThePoints) {
+  // Each row: how the points are laid out and whether one side in the
+  // middle is offered by place to the tree of numbers too. A side offered
+  // by number is found again in either direction, among many, and splits
+  // its leaves; both trees must give the same numbers and leaves.
+  struct Row {
+    const char* name;
+    bool sorted;       // by x
+    bool twins;        // some points within the tolerance of another
+    bool placeMidway;  // one offer by place in the middle
+  };
+  const Row rows[] = {
+      {"apart, sorted", true, false, false},
+      {"apart, sorted, one side by place", true, false, true},
+      {"twins, sorted", true, true, false},
+      {"apart, unsorted", false, false, false},
+  };
+  for (const Row& row : rows) {
+    std::mt19937_64 rng(4417);
+    std::uniform_real_distribution<double> coordinate(0, 40);
+    std::vector<_FPOINT> points;
+    for (int i = 0; i < 3000; ++i) points.emplace_back(coordinate(rng), coordinate(rng));
+    if (row.twins)
+      for (int i = 0; i < 300; ++i) points.emplace_back(points[i].x + 4e-11, points[i].y - 6e-11);
+    if (row.sorted)
+      std::sort(points.begin(), points.end(), [](const _FPOINT& a, const _FPOINT& b) {
+        return a.x != b.x ? a.x < b.x : a.y < b.y;
+      });
+    const int n = static_cast<int>(points.size());
+    std::vector<std::pair<int, int>> offers;
+    while (offers.size() < 30000) {
+      const int a = static_cast<int>(rng() % n), b = static_cast<int>(rng() % n);
+      if (std::fabs(points[a].x - points[b].x) < 3 && std::fabs(points[a].y - points[b].y) < 3) {
+        offers.emplace_back(a, b);
+        if (rng() % 2) offers.emplace_back(b, a);
+      }
+    }
+    LINEQuadTree byPlace, byNumber;
+    ASSERT_EQ(1, byPlace.Init(n, points.data(), static_cast<int>(offers.size()), nullptr, 50));
+    ASSERT_EQ(1, byNumber.Init(n, points.data(), static_cast<int>(offers.size()), nullptr, 50));
+    std::map<std::pair<int, int>, int> firstOfPair;
+    for (size_t k = 0; k < offers.size(); ++k) {
+      const auto [a, b] = offers[k];
+      const int expected = byPlace.FindOrAddSegment(points[a], points[b]);
+      const int got = row.placeMidway && k == offers.size() / 2 ? byNumber.FindOrAddSegment(points[a], points[b])
+                                                                 : byNumber.FindOrAddSegmentOfPoints(a, b);
+      ASSERT_EQ(expected, got) << row.name << " " << k;
+      // Where no two points match, a pair's side is the one first stored.
+      if (!row.twins) {
+        const auto key = std::minmax(a, b);
+        const auto seen = firstOfPair.emplace(key, got).first->second;
+        ASSERT_EQ(seen, got) << row.name << " " << k;
+      }
+    }
+    ASSERT_EQ(byPlace.SegmentCount(), byNumber.SegmentCount()) << row.name;
+    std::vector<const QuadTreeNode*> left = {byPlace.Root()}, right = {byNumber.Root()};
+    while (!left.empty()) {
+      const QuadTreeNode* l = left.back();
+      const QuadTreeNode* r = right.back();
+      left.pop_back();
+      right.pop_back();
+      ASSERT_EQ(l->count, r->count) << row.name;
+      for (const QuadTreeItem *i = l->first, *j = r->first; i || j; i = i->next, j = j->next) {
+        ASSERT_TRUE(i && j) << row.name;
+        ASSERT_EQ(i->number, j->number) << row.name;
+      }
+      for (int c = 0; c < 4; ++c) {
+        ASSERT_EQ(l->child[c] == nullptr, r->child[c] == nullptr) << row.name;
+        if (l->child[c]) left.push_back(l->child[c]), right.push_back(r->child[c]);
+      }
+    }
+  }
+}
