@@ -128,23 +128,11 @@ int LINEQuadTree::FindSegmentIn(const _FPOINT& p, const _FPOINT& q, QuadTreeNode
   return -1;
 }
 
-LINEQuadTree::PairMarks LINEQuadTree::MarksOf(int a, int b) {
-  const uint64_t low = static_cast<uint32_t>(std::min(a, b)), high = static_cast<uint32_t>(std::max(a, b));
-  const uint64_t mixed = (low * 0x9E3779B97F4A7C15ull) ^ (high * 0xC2B2AE3D27D4EB4Full);
-  PairMarks marks;
-  const unsigned first = static_cast<unsigned>(mixed >> 57), second = static_cast<unsigned>(mixed >> 50) & 127;
-  marks.bits[first >> 6] |= uint64_t{1} << (first & 63);
-  marks.bits[second >> 6] |= uint64_t{1} << (second & 63);
-  return marks;
-}
-
 void LINEQuadTree::MarkPair(const QuadTreeNode* node, const PairMarks& pair) {
   const int index = nodes_.IndexOf(node);
   if (index < 0) return;
   if (static_cast<size_t>(index) >= pairsHeld_.size()) pairsHeld_.resize(static_cast<size_t>(nodes_.InUse()) + 1024);
-  PairMarks& held = pairsHeld_[static_cast<size_t>(index)];
-  held.bits[0] |= pair.bits[0];
-  held.bits[1] |= pair.bits[1];
+  pairsHeld_[static_cast<size_t>(index)].Add(pair);
 }
 
 int LINEQuadTree::SplitNode(QuadTreeNode* node) {

@@ -77,14 +77,27 @@ class LINEQuadTree : public QuadTreeBase {
 
  private:
   const _FPOINT* EndPoints() const { return pointTree_ ? pointTree_->Points() : points_; }
-  // Marks of pairs of points: two bits of 128 per pair, in either order.
+  // Marks of pairs of points: two bits of 256 per pair, in either order.
   struct PairMarks {
-    uint64_t bits[2] = {};
+    uint64_t bits[4] = {};
     bool Holds(const PairMarks& pair) const {
-      return (bits[0] & pair.bits[0]) == pair.bits[0] && (bits[1] & pair.bits[1]) == pair.bits[1];
+      uint64_t lacking = 0;
+      for (int w = 0; w < 4; ++w) lacking |= pair.bits[w] & ~bits[w];
+      return lacking == 0;
+    }
+    void Add(const PairMarks& pair) {
+      for (int w = 0; w < 4; ++w) bits[w] |= pair.bits[w];
     }
   };
-  static PairMarks MarksOf(int a, int b);
+  static PairMarks MarksOf(int a, int b) {
+    const uint64_t low = static_cast<uint32_t>(a < b ? a : b), high = static_cast<uint32_t>(a < b ? b : a);
+    const uint64_t mixed = (low * 0x9E3779B97F4A7C15ull) ^ (high * 0xC2B2AE3D27D4EB4Full);
+    const unsigned first = static_cast<unsigned>(mixed >> 56), second = static_cast<unsigned>(mixed >> 48) & 255;
+    PairMarks marks;
+    marks.bits[first >> 6] |= uint64_t{1} << (first & 63);
+    marks.bits[second >> 6] |= uint64_t{1} << (second & 63);
+    return marks;
+  }
   // FindSegment, also giving the leaf the midpoint descends to (or null).
   // With the marks of a pair of the tree's points, while each pair has at
   // most one segment, a leaf whose marks lack them holds no match and is
