@@ -348,3 +348,79 @@ TEST(LINEQuadTree, SidesByNumberAnswerAsByPlaceWhateverThePoints) {
     }
   }
 }
+
+namespace {
+
+// The descent by the rule itself: from the root, the first child (0 to 3)
+// whose quadrant holds the key with the slack, down to a leaf.
+const QuadTreeNode* DescentFromTheRoot(const QuadTreeNode* root, double x, double y) {
+  auto holds = [&](const QuadTreeNode* node) {
+    return node->quadrant.x1 - 1e-10 <= x && x <= node->quadrant.x2 + 1e-10 && node->quadrant.y1 - 1e-10 <= y &&
+           y <= node->quadrant.y2 + 1e-10;
+  };
+  if (!holds(root)) return nullptr;
+  const QuadTreeNode* node = root;
+  for (bool deeper = true; deeper;) {
+    deeper = false;
+    for (const QuadTreeNode* child : node->child)
+      if (child && holds(child)) {
+        node = child;
+        deeper = true;
+        break;
+      }
+  }
+  return node;
+}
+
+}  // namespace
+
+TEST(QuadTreeDescent, KeysOnDeepQuadrantBordersReachTheRootsLeaf) {
+  // Points from 0 to 100: the root spans -1 to 101, so the quadrants of
+  // the sixth level and below have borders at -1 + 102 k / 2^d, exact in
+  // binary. Points on those borders and beside them, keys on them, a hair
+  // either side and at random; a capacity of 8 splits the tree far below
+  // the sixth level.
+  std::vector<_FPOINT> points = {{0, 0}, {100, 100}};
+  const double offsets[] = {0, 4e-11, -4e-11, 3e-10, -3e-10};
+  std::mt19937_64 rng(6607);
+  for (int k = 1; k < 64; k += 1)
+    for (int l = 1; l < 64; l += 3)
+      for (double dx : {0.0, 3e-10, -3e-10, 7e-10}) {
+        const double x = -1 + 102.0 * k / 64 + dx, y = -1 + 102.0 * l / 64 + offsets[rng() % 5];
+        if (x >= 0 && x <= 100 && y >= 0 && y <= 100) points.emplace_back(x, y);
+      }
+  std::uniform_real_distribution<double> coordinate(0, 100);
+  for (int i = 0; i < 4000; ++i) points.emplace_back(coordinate(rng), coordinate(rng));
+  const int n = static_cast<int>(points.size());
+  FPOINTQuadTree tree;
+  ASSERT_EQ(1, tree.Init(QyDRect(0, 0, 100, 100), n, 8));
+  for (int i = 0; i < n; ++i) ASSERT_EQ(i, tree.AddPoint(points[i])) << i;
+  int deepest = 0;
+  for (int i = 0; i < n; ++i) {
+    const QuadTreeNode* leaf = DescentFromTheRoot(tree.Root(), points[i].x, points[i].y);
+    ASSERT_EQ(leaf, tree.DescendContaining(points[i], nullptr)) << i;
+    ASSERT_EQ(leaf, tree.DescendContaining(points[i], tree.Root())) << i;
+    ASSERT_EQ(i, tree.FindPoint(points[i])) << i;
+    int depth = 0;
+    for (const QuadTreeNode* up = leaf; up->parent; up = up->parent) ++depth;
+    deepest = std::max(deepest, depth);
+  }
+  EXPECT_GT(deepest, QuadTreeBase::kStartDepth);
+  // Segments between neighbours, their midpoints on and beside the borders.
+  LINEQuadTree segments;
+  ASSERT_EQ(1, segments.Init(n, points.data(), 4 * n, nullptr, 8));
+  for (int i = 2; i + 1 < n; ++i) {
+    const int s = segments.FindOrAddSegmentOfPoints(i, i + 1);
+    ASSERT_GE(s, 0);
+    _FPOINT p, q;
+    ASSERT_EQ(1, segments.GetSegment(s, &p, &q, nullptr));
+    const _FPOINT m = QySegmentMidpoint(p, q);
+    ASSERT_EQ(DescentFromTheRoot(segments.Root(), m.x, m.y), segments.DescendContaining(m, nullptr)) << i;
+  }
+  for (int i = 2; i + 1 < n; ++i) ASSERT_EQ(segments.FindOrAddSegmentOfPoints(i + 1, i), i - 2) << i;
+  for (int k = 0; k < 20000; ++k) {
+    const _FPOINT key(-1 + 102.0 * (rng() % 4097) / 4096 + offsets[rng() % 5], coordinate(rng));
+    ASSERT_EQ(DescentFromTheRoot(tree.Root(), key.x, key.y), tree.DescendContaining(key, nullptr)) << k;
+    ASSERT_EQ(DescentFromTheRoot(segments.Root(), key.x, key.y), segments.DescendContaining(key, nullptr)) << k;
+  }
+}
