@@ -114,7 +114,7 @@ class QuadTreeBase : public TreeBase {
   // The start grid: a node of this depth, once made, sits in the cell of
   // the root's quadrant its own quadrant is (the grid has 2^depth cells a
   // side).
-  static constexpr int kStartDepth = 6;
+  static constexpr int kStartDepth = 7;
   // Pools for n items and (n / c) 2 + 10 nodes; c replaces the capacity of
   // 50 only when c <= 10; the root covers the rectangle widened by 1/100 of
   // its width and height. 1, or 0 on failure.

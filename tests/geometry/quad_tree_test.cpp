@@ -376,21 +376,23 @@ const QuadTreeNode* DescentFromTheRoot(const QuadTreeNode* root, double x, doubl
 
 TEST(QuadTreeDescent, KeysOnDeepQuadrantBordersReachTheRootsLeaf) {
   // Points from 0 to 100: the root spans -1 to 101, so the quadrants of
-  // the sixth level and below have borders at -1 + 102 k / 2^d, exact in
-  // binary. Points on those borders and beside them, keys on them, a hair
-  // either side and at random; a capacity of 8 splits the tree far below
-  // the sixth level.
+  // the start grid's level and below have borders at -1 + 102 k / 2^d,
+  // exact in binary. Points on the borders one level below and beside
+  // them, and a dense cluster; keys on the borders, a hair either side and
+  // at random; a capacity of 8 splits the tree far below the grid's level.
+  const int cells = 2 << QuadTreeBase::kStartDepth;
   std::vector<_FPOINT> points = {{0, 0}, {100, 100}};
   const double offsets[] = {0, 4e-11, -4e-11, 3e-10, -3e-10};
   std::mt19937_64 rng(6607);
-  for (int k = 1; k < 64; k += 1)
-    for (int l = 1; l < 64; l += 3)
+  for (int k = 1; k < cells; k += 1)
+    for (int l = 1; l < cells; l += 5)
       for (double dx : {0.0, 3e-10, -3e-10, 7e-10}) {
-        const double x = -1 + 102.0 * k / 64 + dx, y = -1 + 102.0 * l / 64 + offsets[rng() % 5];
+        const double x = -1 + 102.0 * k / cells + dx, y = -1 + 102.0 * l / cells + offsets[rng() % 5];
         if (x >= 0 && x <= 100 && y >= 0 && y <= 100) points.emplace_back(x, y);
       }
-  std::uniform_real_distribution<double> coordinate(0, 100);
+  std::uniform_real_distribution<double> coordinate(0, 100), cluster(40, 42);
   for (int i = 0; i < 4000; ++i) points.emplace_back(coordinate(rng), coordinate(rng));
+  for (int i = 0; i < 3000; ++i) points.emplace_back(cluster(rng), cluster(rng));
   const int n = static_cast<int>(points.size());
   FPOINTQuadTree tree;
   ASSERT_EQ(1, tree.Init(QyDRect(0, 0, 100, 100), n, 8));
@@ -419,7 +421,9 @@ TEST(QuadTreeDescent, KeysOnDeepQuadrantBordersReachTheRootsLeaf) {
   }
   for (int i = 2; i + 1 < n; ++i) ASSERT_EQ(segments.FindOrAddSegmentOfPoints(i + 1, i), i - 2) << i;
   for (int k = 0; k < 20000; ++k) {
-    const _FPOINT key(-1 + 102.0 * (rng() % 4097) / 4096 + offsets[rng() % 5], coordinate(rng));
+    const _FPOINT key(-1 + 102.0 * (rng() % (cells + 1)) / cells + offsets[rng() % 5], coordinate(rng));
+    const _FPOINT turned(key.y, key.x);
+    ASSERT_EQ(DescentFromTheRoot(tree.Root(), turned.x, turned.y), tree.DescendContaining(turned, nullptr)) << k;
     ASSERT_EQ(DescentFromTheRoot(tree.Root(), key.x, key.y), tree.DescendContaining(key, nullptr)) << k;
     ASSERT_EQ(DescentFromTheRoot(segments.Root(), key.x, key.y), segments.DescendContaining(key, nullptr)) << k;
   }
