@@ -90,7 +90,7 @@ int LINEQuadTree::FindSegment(const _FPOINT& p, const _FPOINT& q) {
   return FindSegmentIn(p, q, &node);
 }
 
-int LINEQuadTree::FindSegmentIn(const _FPOINT& p, const _FPOINT& q, QuadTreeNode** leaf) {
+int LINEQuadTree::FindSegmentIn(const _FPOINT& p, const _FPOINT& q, QuadTreeNode** leaf, const PairMarks* pair) {
   const _FPOINT centre = QySegmentMidpoint(p, q);
   // The descent from the root passes through every node whose quadrant
   // holds the midpoint well inside (farther than the slack and the rounding
@@ -103,11 +103,21 @@ int LINEQuadTree::FindSegmentIn(const _FPOINT& p, const _FPOINT& q, QuadTreeNode
   auto near = [this](const _FPOINT& a, const _FPOINT& b) {
     return std::fabs(a.x - b.x) <= tolerance_ && std::fabs(a.y - b.y) <= tolerance_;
   };
+  // A pair's one segment marked the leaf that holds it (a leaf never marked
+  // has held none); where the marks say it may be there, it is the only
+  // item that can match, so the list is read from its newest end, where a
+  // side shared by two triangles mostly is, soon after it was stored.
+  if (pair) {
+    const int index = nodes_.IndexOf(node);
+    if (index >= 0 && (static_cast<size_t>(index) >= pairsHeld_.size() || !pairsHeld_[index].Holds(*pair))) return -1;
+  }
+  const bool newestFirst = pair != nullptr;
   // Segments with the same ends have the same midpoint: the stored circle
   // rules most items out before their ends are fetched (with room for the
   // rounding of the midpoints).
   const double slack = 2 * tolerance_;
-  for (const QuadTreeItem* item = node->first; item; item = item->next) {
+  for (const QuadTreeItem* item = newestFirst ? node->last : node->first; item;
+       item = newestFirst ? item->prev : item->next) {
     if (item->number < 0 || item->number >= count_) continue;
     const _FPOINT& m = segments_[item->number].centre;
     if (std::fabs(m.x - centre.x) > slack || std::fabs(m.y - centre.y) > slack) continue;
@@ -118,6 +128,39 @@ int LINEQuadTree::FindSegmentIn(const _FPOINT& p, const _FPOINT& q, QuadTreeNode
   return -1;
 }
 
+void LINEQuadTree::MarkPair(const QuadTreeNode* node, const PairMarks& pair) {
+  const int index = nodes_.IndexOf(node);
+  if (index < 0) return;
+  if (static_cast<size_t>(index) >= pairsHeld_.size()) pairsHeld_.resize(static_cast<size_t>(nodes_.InUse()) + 1024);
+  pairsHeld_[static_cast<size_t>(index)].Add(pair);
+}
+
+int LINEQuadTree::SplitNode(QuadTreeNode* node) {
+  const int split = QuadTreeBase::SplitNode(node);
+  if (onePerPair_ != 1 || !node->child[0]) return split;
+  // The node's items went to its children: they take their pairs' marks.
+  for (QuadTreeNode* child : node->child) {
+    if (!child) continue;
+    for (const QuadTreeItem* item = child->first; item; item = item->next)
+      if (item->number >= 0 && item->number < count_) {
+        const QySegmentRecord& segment = segments_[item->number];
+        MarkPair(child, MarksOf(segment.p1, segment.p2));
+      }
+  }
+  return split;
+}
+
+bool LINEQuadTree::PointsApart() const {
+  for (int i = 0; i < pointCount_; ++i) {
+    const _FPOINT& p = points_[i];
+    if (!std::isfinite(p.x) || !std::isfinite(p.y)) return false;
+    if (i > 0 && points_[i - 1].x > p.x) return false;
+    for (int j = i + 1; j < pointCount_ && points_[j].x - p.x <= tolerance_; ++j)
+      if (std::fabs(points_[j].y - p.y) <= tolerance_) return false;
+  }
+  return true;
+}
+
 int LINEQuadTree::FindOrAddSegment(const _FPOINT& p, const _FPOINT& q) {
   QuadTreeNode* leaf = nullptr;
   const int found = FindSegmentIn(p, q, &leaf);
@@ -126,9 +169,23 @@ int LINEQuadTree::FindOrAddSegment(const _FPOINT& p, const _FPOINT& q) {
 
 int LINEQuadTree::FindOrAddSegmentOfPoints(int i, int j) {
   if (!points_ || i < 0 || j < 0 || i >= pointCount_ || j >= pointCount_) return -1;
+  // Two of the tree's points match no other point but themselves, so a
+  // stored segment matches them only when it joins the same two points;
+  // a segment stored from any other ends may join them too.
+  if (onePerPair_ < 0) onePerPair_ = ownsSegments_ && count_ == 0 && PointsApart() ? 1 : 0;
   QuadTreeNode* leaf = nullptr;
-  const int found = FindSegmentIn(points_[i], points_[j], &leaf);
-  return found >= 0 ? found : AddSegment(points_[i], points_[j], i, j, leaf);
+  const PairMarks pair = MarksOf(i, j);
+  const int found = FindSegmentIn(points_[i], points_[j], &leaf, onePerPair_ == 1 ? &pair : nullptr);
+  if (found >= 0) return found;
+  const int added = AddSegment(points_[i], points_[j], i, j, leaf);
+  // The new item is the last taken; a split on its way has marked its
+  // node already.
+  if (added >= 0 && onePerPair_ == 1)
+    if (const QuadTreeItem* item = items_.At(items_.InUse() - 1); item && item->owner) {
+      const QySegmentRecord& segment = segments_[added];
+      MarkPair(item->owner, MarksOf(segment.p1, segment.p2));
+    }
+  return added;
 }
 
 int LINEQuadTree::PointTreeMatch(const _FPOINT& p, int i) {
@@ -143,6 +200,7 @@ int LINEQuadTree::PointTreeMatch(const _FPOINT& p, int i) {
 
 int LINEQuadTree::AddSegment(const _FPOINT& p, const _FPOINT& q, int i, int j, QuadTreeNode* leaf) {
   if (!ownsSegments_) return -1;
+  if (i < 0 || j < 0) onePerPair_ = 0;
   if (!pointTree_) {
     auto tree = std::make_unique<FPOINTQuadTree>();
     const int made = points_ ? tree->InitFromPoints(pointCount_, points_, 50) : tree->Init(bounds_, pointCount_, 50);

@@ -66,6 +66,9 @@ class LINEQuadTree : public QuadTreeBase {
   int SegmentCount() const { return count_; }
 
   QuadTreeNode* FindNodeOfItem(QuadTreeItem* item, QuadTreeNode* start) override;
+  // The split of the base; while each pair of points has one segment, the
+  // children take the marks of the pairs they now hold.
+  int SplitNode(QuadTreeNode* node) override;
   int ItemBounds(const QuadTreeItem* item, QyDRect* out) override;
   int ItemExtent(const QuadTreeItem* item, _FPOINT* p, _FPOINT* q, QySegmentRecord* circle) const;
   QuadTreeNode* DescendContaining(const _FPOINT& centre, QuadTreeNode* start) const;
@@ -74,8 +77,37 @@ class LINEQuadTree : public QuadTreeBase {
 
  private:
   const _FPOINT* EndPoints() const { return pointTree_ ? pointTree_->Points() : points_; }
+  // Marks of pairs of points: two bits of 256 per pair, in either order.
+  struct PairMarks {
+    uint64_t bits[4] = {};
+    bool Holds(const PairMarks& pair) const {
+      uint64_t lacking = 0;
+      for (int w = 0; w < 4; ++w) lacking |= pair.bits[w] & ~bits[w];
+      return lacking == 0;
+    }
+    void Add(const PairMarks& pair) {
+      for (int w = 0; w < 4; ++w) bits[w] |= pair.bits[w];
+    }
+  };
+  static PairMarks MarksOf(int a, int b) {
+    const uint64_t low = static_cast<uint32_t>(a < b ? a : b), high = static_cast<uint32_t>(a < b ? b : a);
+    const uint64_t mixed = (low * 0x9E3779B97F4A7C15ull) ^ (high * 0xC2B2AE3D27D4EB4Full);
+    const unsigned first = static_cast<unsigned>(mixed >> 56), second = static_cast<unsigned>(mixed >> 48) & 255;
+    PairMarks marks;
+    marks.bits[first >> 6] |= uint64_t{1} << (first & 63);
+    marks.bits[second >> 6] |= uint64_t{1} << (second & 63);
+    return marks;
+  }
   // FindSegment, also giving the leaf the midpoint descends to (or null).
-  int FindSegmentIn(const _FPOINT& p, const _FPOINT& q, QuadTreeNode** leaf);
+  // With the marks of a pair of the tree's points, while each pair has at
+  // most one segment, a leaf whose marks lack them holds no match and is
+  // not read, and the list of another is read from its end.
+  int FindSegmentIn(const _FPOINT& p, const _FPOINT& q, QuadTreeNode** leaf, const PairMarks* pair = nullptr);
+  // Adds the marks of a pair to those of a node of the pool.
+  void MarkPair(const QuadTreeNode* node, const PairMarks& pair);
+  // Whether the tree's points are finite, sorted by x and no two of them
+  // within the tolerance of each other in x and in y.
+  bool PointsApart() const;
   // Stores the new segment p-q; i and j are the tree's point numbers of p
   // and q, or -1 when they are not the tree's points; into the leaf when
   // one is given (the one its midpoint descends to), else from the root.
@@ -100,4 +132,12 @@ class LINEQuadTree : public QuadTreeBase {
   int ownsSegments_ = 0;
   QyDRect bounds_;
   QuadTreeNode* lastLeaf_ = nullptr;  // where the last search's descent ended
+  // Every stored segment joins two of the tree's points, stored from
+  // those points, and no two points match each other: each pair of points
+  // then has at most one segment, so a search between two of the tree's
+  // points matches at most one item. -1 until first asked.
+  int onePerPair_ = -1;
+  // While each pair has one segment: per node of the pool, the marks of
+  // the pairs of the segments it has held (never fewer than it holds).
+  std::vector<PairMarks> pairsHeld_;
 };

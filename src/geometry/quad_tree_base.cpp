@@ -170,8 +170,25 @@ QyDRect QuadTreeBase::QuadrantRect(const QyDRect& q, int index) {
   }
 }
 
+int QuadTreeBase::StartCell(double x, double y) const {
+  constexpr int side = 1 << kStartDepth;
+  const QyDRect& q = root_->quadrant;
+  const double u = (x - q.x1) / q.Width() * side, v = (y - q.y1) / q.Height() * side;
+  if (!(u >= 0 && u < side && v >= 0 && v < side)) return -1;
+  return static_cast<int>(v) * side + static_cast<int>(u);
+}
+
+QuadTreeNode* QuadTreeBase::StartOfDescent(double x, double y) const {
+  if (startGrid_.empty()) return root_;
+  const int cell = StartCell(x, y);
+  QuadTreeNode* node = cell >= 0 ? startGrid_[static_cast<size_t>(cell)] : nullptr;
+  // The descent from the root passes through every node whose quadrant
+  // holds the key well inside: no sibling on its way holds it.
+  return node && QyTreeDeepInside(x, y, node->quadrant) ? node : root_;
+}
+
 QuadTreeNode* QuadTreeBase::DescendByQuadrant(double x, double y, QuadTreeNode* start) const {
-  QuadTreeNode* node = start ? start : root_;
+  QuadTreeNode* node = start && start != root_ ? start : StartOfDescent(x, y);
   if (!node || !QyTreePointInRect(x, y, node->quadrant)) return nullptr;
   for (;;) {
     QuadTreeNode* next = nullptr;
@@ -198,6 +215,15 @@ int QuadTreeBase::SplitNode(QuadTreeNode* node) {
   for (int i = 0; i < 4; ++i) {
     node->child[i]->parent = node;
     node->child[i]->quadrant = node->child[i]->loose = QuadrantRect(node->quadrant, i);
+  }
+  int depth = 1;
+  for (const QuadTreeNode* up = node; up->parent; up = up->parent) ++depth;
+  if (depth == kStartDepth) {
+    if (startGrid_.empty()) startGrid_.assign(size_t{1} << (2 * kStartDepth), nullptr);
+    for (QuadTreeNode* child : node->child) {
+      const int cell = StartCell(child->quadrant.CenterX(), child->quadrant.CenterY());
+      if (cell >= 0) startGrid_[static_cast<size_t>(cell)] = child;
+    }
   }
   for (QuadTreeItem* item = node->first; item;) {
     QuadTreeItem* following = item->next;

@@ -111,6 +111,10 @@ class TreeBase {
 
 class QuadTreeBase : public TreeBase {
  public:
+  // The start grid: a node of this depth, once made, sits in the cell of
+  // the root's quadrant its own quadrant is (the grid has 2^depth cells a
+  // side).
+  static constexpr int kStartDepth = 7;
   // Pools for n items and (n / c) 2 + 10 nodes; c replaces the capacity of
   // 50 only when c <= 10; the root covers the rectangle widened by 1/100 of
   // its width and height. 1, or 0 on failure.
@@ -132,6 +136,10 @@ class QuadTreeBase : public TreeBase {
   // quadrants hold the key.
   QuadTreeNode* DescendByQuadrant(double x, double y, QuadTreeNode* start) const;
   void PropagateBounds(QuadTreeNode* node);
+  // Where a descent from the root for the key may start: the node of the
+  // start grid's cell when its quadrant holds the key well inside, else
+  // the root.
+  QuadTreeNode* StartOfDescent(double x, double y) const;
   static void AppendResult(QuadTreeResultList* list, QuadTreeItem* item);
   // Takes an item with the number and inserts it from the root (update and
   // split); false when no record or node can be had.
@@ -139,4 +147,9 @@ class QuadTreeBase : public TreeBase {
   // The same into the node that FindNodeOfItem gives for it from the root,
   // found by the caller.
   bool IndexItemInNode(int number, QuadTreeNode* node);
+
+ private:
+  // The cell of the start grid that holds the point, or -1.
+  int StartCell(double x, double y) const;
+  std::vector<QuadTreeNode*> startGrid_;  // empty until a node of the start depth is made
 };

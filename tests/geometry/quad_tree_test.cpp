@@ -274,3 +274,157 @@ TEST(LINEQuadTree, EverySegmentSitsInTheLeafTheRootsDescentGivesItsMidpoint) {
     ASSERT_TRUE(held) << s;
   }
 }
+
+TEST(LINEQuadTree, SidesByNumberAnswerAsByPlaceWhateverThePoints) {
+  // Each row: how the points are laid out and whether one side in the
+  // middle is offered by place to the tree of numbers too. A side offered
+  // by number is found again in either direction, among many, and splits
+  // its leaves; both trees must give the same numbers and leaves.
+  struct Row {
+    const char* name;
+    bool sorted;       // by x
+    bool twins;        // some points within the tolerance of another
+    bool placeMidway;  // one offer by place in the middle
+  };
+  const Row rows[] = {
+      {"apart, sorted", true, false, false},
+      {"apart, sorted, one side by place", true, false, true},
+      {"twins, sorted", true, true, false},
+      {"apart, unsorted", false, false, false},
+  };
+  for (const Row& row : rows) {
+    std::mt19937_64 rng(4417);
+    std::uniform_real_distribution<double> coordinate(0, 40);
+    std::vector<_FPOINT> points;
+    for (int i = 0; i < 3000; ++i) points.emplace_back(coordinate(rng), coordinate(rng));
+    if (row.twins)
+      for (int i = 0; i < 300; ++i) points.emplace_back(points[i].x + 4e-11, points[i].y - 6e-11);
+    if (row.sorted)
+      std::sort(points.begin(), points.end(), [](const _FPOINT& a, const _FPOINT& b) {
+        return a.x != b.x ? a.x < b.x : a.y < b.y;
+      });
+    const int n = static_cast<int>(points.size());
+    std::vector<std::pair<int, int>> offers;
+    while (offers.size() < 30000) {
+      const int a = static_cast<int>(rng() % n), b = static_cast<int>(rng() % n);
+      if (std::fabs(points[a].x - points[b].x) < 3 && std::fabs(points[a].y - points[b].y) < 3) {
+        offers.emplace_back(a, b);
+        if (rng() % 2) offers.emplace_back(b, a);
+      }
+    }
+    LINEQuadTree byPlace, byNumber;
+    ASSERT_EQ(1, byPlace.Init(n, points.data(), static_cast<int>(offers.size()), nullptr, 50));
+    ASSERT_EQ(1, byNumber.Init(n, points.data(), static_cast<int>(offers.size()), nullptr, 50));
+    std::map<std::pair<int, int>, int> firstOfPair;
+    for (size_t k = 0; k < offers.size(); ++k) {
+      const auto [a, b] = offers[k];
+      const int expected = byPlace.FindOrAddSegment(points[a], points[b]);
+      const int got = row.placeMidway && k == offers.size() / 2 ? byNumber.FindOrAddSegment(points[a], points[b])
+                                                                 : byNumber.FindOrAddSegmentOfPoints(a, b);
+      ASSERT_EQ(expected, got) << row.name << " " << k;
+      // Where no two points match, a pair's side is the one first stored.
+      if (!row.twins) {
+        const auto key = std::minmax(a, b);
+        const auto seen = firstOfPair.emplace(key, got).first->second;
+        ASSERT_EQ(seen, got) << row.name << " " << k;
+      }
+    }
+    ASSERT_EQ(byPlace.SegmentCount(), byNumber.SegmentCount()) << row.name;
+    std::vector<const QuadTreeNode*> left = {byPlace.Root()}, right = {byNumber.Root()};
+    while (!left.empty()) {
+      const QuadTreeNode* l = left.back();
+      const QuadTreeNode* r = right.back();
+      left.pop_back();
+      right.pop_back();
+      ASSERT_EQ(l->count, r->count) << row.name;
+      for (const QuadTreeItem *i = l->first, *j = r->first; i || j; i = i->next, j = j->next) {
+        ASSERT_TRUE(i && j) << row.name;
+        ASSERT_EQ(i->number, j->number) << row.name;
+      }
+      for (int c = 0; c < 4; ++c) {
+        ASSERT_EQ(l->child[c] == nullptr, r->child[c] == nullptr) << row.name;
+        if (l->child[c]) left.push_back(l->child[c]), right.push_back(r->child[c]);
+      }
+    }
+  }
+}
+
+namespace {
+
+// The descent by the rule itself: from the root, the first child (0 to 3)
+// whose quadrant holds the key with the slack, down to a leaf.
+const QuadTreeNode* DescentFromTheRoot(const QuadTreeNode* root, double x, double y) {
+  auto holds = [&](const QuadTreeNode* node) {
+    return node->quadrant.x1 - 1e-10 <= x && x <= node->quadrant.x2 + 1e-10 && node->quadrant.y1 - 1e-10 <= y &&
+           y <= node->quadrant.y2 + 1e-10;
+  };
+  if (!holds(root)) return nullptr;
+  const QuadTreeNode* node = root;
+  for (bool deeper = true; deeper;) {
+    deeper = false;
+    for (const QuadTreeNode* child : node->child)
+      if (child && holds(child)) {
+        node = child;
+        deeper = true;
+        break;
+      }
+  }
+  return node;
+}
+
+}  // namespace
+
+TEST(QuadTreeDescent, KeysOnDeepQuadrantBordersReachTheRootsLeaf) {
+  // Points from 0 to 100: the root spans -1 to 101, so the quadrants of
+  // the start grid's level and below have borders at -1 + 102 k / 2^d,
+  // exact in binary. Points on the borders one level below and beside
+  // them, and a dense cluster; keys on the borders, a hair either side and
+  // at random; a capacity of 8 splits the tree far below the grid's level.
+  const int cells = 2 << QuadTreeBase::kStartDepth;
+  std::vector<_FPOINT> points = {{0, 0}, {100, 100}};
+  const double offsets[] = {0, 4e-11, -4e-11, 3e-10, -3e-10};
+  std::mt19937_64 rng(6607);
+  for (int k = 1; k < cells; k += 1)
+    for (int l = 1; l < cells; l += 5)
+      for (double dx : {0.0, 3e-10, -3e-10, 7e-10}) {
+        const double x = -1 + 102.0 * k / cells + dx, y = -1 + 102.0 * l / cells + offsets[rng() % 5];
+        if (x >= 0 && x <= 100 && y >= 0 && y <= 100) points.emplace_back(x, y);
+      }
+  std::uniform_real_distribution<double> coordinate(0, 100), cluster(40, 42);
+  for (int i = 0; i < 4000; ++i) points.emplace_back(coordinate(rng), coordinate(rng));
+  for (int i = 0; i < 3000; ++i) points.emplace_back(cluster(rng), cluster(rng));
+  const int n = static_cast<int>(points.size());
+  FPOINTQuadTree tree;
+  ASSERT_EQ(1, tree.Init(QyDRect(0, 0, 100, 100), n, 8));
+  for (int i = 0; i < n; ++i) ASSERT_EQ(i, tree.AddPoint(points[i])) << i;
+  int deepest = 0;
+  for (int i = 0; i < n; ++i) {
+    const QuadTreeNode* leaf = DescentFromTheRoot(tree.Root(), points[i].x, points[i].y);
+    ASSERT_EQ(leaf, tree.DescendContaining(points[i], nullptr)) << i;
+    ASSERT_EQ(leaf, tree.DescendContaining(points[i], tree.Root())) << i;
+    ASSERT_EQ(i, tree.FindPoint(points[i])) << i;
+    int depth = 0;
+    for (const QuadTreeNode* up = leaf; up->parent; up = up->parent) ++depth;
+    deepest = std::max(deepest, depth);
+  }
+  EXPECT_GT(deepest, QuadTreeBase::kStartDepth);
+  // Segments between neighbours, their midpoints on and beside the borders.
+  LINEQuadTree segments;
+  ASSERT_EQ(1, segments.Init(n, points.data(), 4 * n, nullptr, 8));
+  for (int i = 2; i + 1 < n; ++i) {
+    const int s = segments.FindOrAddSegmentOfPoints(i, i + 1);
+    ASSERT_GE(s, 0);
+    _FPOINT p, q;
+    ASSERT_EQ(1, segments.GetSegment(s, &p, &q, nullptr));
+    const _FPOINT m = QySegmentMidpoint(p, q);
+    ASSERT_EQ(DescentFromTheRoot(segments.Root(), m.x, m.y), segments.DescendContaining(m, nullptr)) << i;
+  }
+  for (int i = 2; i + 1 < n; ++i) ASSERT_EQ(segments.FindOrAddSegmentOfPoints(i + 1, i), i - 2) << i;
+  for (int k = 0; k < 20000; ++k) {
+    const _FPOINT key(-1 + 102.0 * (rng() % (cells + 1)) / cells + offsets[rng() % 5], coordinate(rng));
+    const _FPOINT turned(key.y, key.x);
+    ASSERT_EQ(DescentFromTheRoot(tree.Root(), turned.x, turned.y), tree.DescendContaining(turned, nullptr)) << k;
+    ASSERT_EQ(DescentFromTheRoot(tree.Root(), key.x, key.y), tree.DescendContaining(key, nullptr)) << k;
+    ASSERT_EQ(DescentFromTheRoot(segments.Root(), key.x, key.y), segments.DescendContaining(key, nullptr)) << k;
+  }
+}
