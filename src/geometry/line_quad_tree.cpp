@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "geometry/qy_hypot.h"
+
 namespace {
 
 constexpr int32_t kNotLookedUp = -2;
@@ -12,7 +14,7 @@ constexpr int32_t kNotLookedUp = -2;
 
 void QySegmentCircle(const _FPOINT& p, const _FPOINT& q, _FPOINT* centre, double* radius) {
   *centre = QySegmentMidpoint(p, q);
-  *radius = std::hypot(p.x - centre->x, p.y - centre->y);
+  *radius = QyHypot(p.x - centre->x, p.y - centre->y);
 }
 
 int LINEQuadTree::Init(int pointCount, const _FPOINT* points, int s, const QySegmentRecord* segments, int capacity) {
