@@ -152,13 +152,13 @@ int LINEQuadTree::SplitNode(QuadTreeNode* node) {
   return split;
 }
 
-bool LINEQuadTree::PointsApart() const {
+bool LINEQuadTree::PointsApart(double tolerance) const {
   for (int i = 0; i < pointCount_; ++i) {
     const _FPOINT& p = points_[i];
     if (!std::isfinite(p.x) || !std::isfinite(p.y)) return false;
     if (i > 0 && points_[i - 1].x > p.x) return false;
-    for (int j = i + 1; j < pointCount_ && points_[j].x - p.x <= tolerance_; ++j)
-      if (std::fabs(points_[j].y - p.y) <= tolerance_) return false;
+    for (int j = i + 1; j < pointCount_ && points_[j].x - p.x <= tolerance; ++j)
+      if (std::fabs(points_[j].y - p.y) <= tolerance) return false;
   }
   return true;
 }
@@ -174,7 +174,7 @@ int LINEQuadTree::FindOrAddSegmentOfPoints(int i, int j) {
   // Two of the tree's points match no other point but themselves, so a
   // stored segment matches them only when it joins the same two points;
   // a segment stored from any other ends may join them too.
-  if (onePerPair_ < 0) onePerPair_ = ownsSegments_ && count_ == 0 && PointsApart() ? 1 : 0;
+  if (onePerPair_ < 0) onePerPair_ = ownsSegments_ && count_ == 0 && PointsApart(tolerance_) ? 1 : 0;
   QuadTreeNode* leaf = nullptr;
   const PairMarks pair = MarksOf(i, j);
   const int found = FindSegmentIn(points_[i], points_[j], &leaf, onePerPair_ == 1 ? &pair : nullptr);
@@ -248,14 +248,7 @@ int LINEQuadTree::FindSegmentsAt(QuadTreeNode* start, const _FPOINT& centre, dou
 }
 
 bool LINEQuadTree::SegmentsAtPoints(double tolerance, std::vector<int32_t>* start, std::vector<int32_t>* at) const {
-  if (!points_ || EndPoints() != points_ || !root_ || pointCount_ <= 0) return false;
-  for (int i = 0; i < pointCount_; ++i) {
-    const _FPOINT& p = points_[i];
-    if (!std::isfinite(p.x) || !std::isfinite(p.y)) return false;
-    if (i > 0 && points_[i - 1].x > p.x) return false;
-    for (int j = i + 1; j < pointCount_ && points_[j].x - p.x <= tolerance; ++j)
-      if (std::fabs(points_[j].y - p.y) <= tolerance) return false;
-  }
+  if (!points_ || EndPoints() != points_ || !root_ || pointCount_ <= 0 || !PointsApart(tolerance)) return false;
   // With no other point within the tolerance, a segment is listed at its
   // two ends and nowhere else; and a point query reaches every leaf whose
   // loose bounds hold the point, which those of a leaf's segments' ends are,

@@ -106,8 +106,8 @@ class LINEQuadTree : public QuadTreeBase {
   // Adds the marks of a pair to those of a node of the pool.
   void MarkPair(const QuadTreeNode* node, const PairMarks& pair);
   // Whether the tree's points are finite, sorted by x and no two of them
-  // within the tolerance of each other in x and in y.
-  bool PointsApart() const;
+  // within `tolerance` of each other in x and in y.
+  bool PointsApart(double tolerance) const;
   // Stores the new segment p-q; i and j are the tree's point numbers of p
   // and q, or -1 when they are not the tree's points; into the leaf when
   // one is given (the one its midpoint descends to), else from the root.

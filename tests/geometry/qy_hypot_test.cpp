@@ -5,26 +5,18 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
 #include <cstdint>
-#include <cstring>
 #include <limits>
 #include <random>
 #include <vector>
 
 namespace {
 
-uint64_t Bits(double v) {
-  uint64_t b;
-  std::memcpy(&b, &v, sizeof b);
-  return b;
-}
+uint64_t Bits(double v) { return std::bit_cast<uint64_t>(v); }
 
-double FromBits(uint64_t b) {
-  double v;
-  std::memcpy(&v, &b, sizeof v);
-  return v;
-}
+double FromBits(uint64_t b) { return std::bit_cast<double>(b); }
 
 // Not a number matches not a number; everything else bit for bit.
 ::testing::AssertionResult SameAsLibrary(double x, double y) {
