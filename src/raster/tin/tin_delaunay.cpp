@@ -660,10 +660,9 @@ int OrvTin::ExpandEdges(const std::vector<TinEdge>& list, std::vector<TinEdge>& 
       // The hull is the same for every pass: the grid keeps it, in no more
       // room than its corners take (it was worked out in room for every
       // point twice).
-      if (!m_grid->hullFound) {
+      if (m_grid->hull.empty()) {
         m_grid->hull = TinHullCorners(m_points, m_pointCount);
         m_grid->hull.shrink_to_fit();
-        m_grid->hullFound = true;
       }
       const TinEdgeShadow shadow = ShadowOf(a, b, grid.hull);
       const bool stops = std::isfinite(shadow.stop2);

@@ -34,7 +34,6 @@ struct TinPointGrid {
   // the kernel first asks for them and kept with the grid, which lives no
   // longer than the points it was made of.
   std::vector<int32_t> hull;
-  bool hullFound = false;
 
   // The cell of each point, 1..n: its column and row.
   struct Place {

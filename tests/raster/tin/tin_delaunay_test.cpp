@@ -271,13 +271,12 @@ TEST(TinDelaunay, LongHullEdgesOverNearlyStraightSidesKeepEveryCircleEmpty) {
   EXPECT_EQ(EmptyCircleCheck(*tin).Violations(), 0);
 }
 
-// Across an edge with one triangle, the candidate with the least circle
-// through the edge keeps the farther ones on its side out without their
-// circles being worked out. Where the candidates lie nearly on one circle
-// (a grid not shaken at all, shaken by about the coordinate tolerance and
-// well beyond it; within the tolerance a point counts as on the circle)
-// and where the circles are far larger than the spacing (a ring), every
-// circle still holds no point and no edge has a third triangle.
+// Across an edge with one triangle, the candidates may lie nearly on one
+// circle through the edge (a grid not shaken at all, shaken by about the
+// coordinate tolerance and well beyond it; within the tolerance a point
+// counts as on the circle), or the circles may be far larger than the
+// spacing (a ring): every circle still holds no point and no edge has a
+// third triangle.
 TEST(TinDelaunay, CandidatesNearlyOnOneCircleAcrossAnEdgeKeepEveryCircleEmpty) {
   std::mt19937_64 random(424242);
   for (const double shake : {0.0, 1e-3, 2e-3, 0.1, 1.0}) {
