@@ -526,7 +526,15 @@ TEST_F(MapPaneUnderX, TheMapFollowsAReceiverOnASerialLine) {
     EXPECT_TRUE(WaitFor([&] { return widget->PositionMarker()->IsShown(); }, 3000));
     EXPECT_NEAR(widget->PositionMarker()->X(), widget->width() / 2, 2);
     EXPECT_NEAR(widget->PositionMarker()->Y(), widget->height() / 2, 2);
-    EXPECT_NE(dialog.GetStatusBar()->PaneText(0).indexOf(QString::fromUtf8("GPS(COMポート)受信しました")), -1)
+    // The status line says so while the receiver goes on sending; on a busy
+    // machine the next second's update may be the one that writes it.
+    const QString received = QString::fromUtf8("GPS(COMポート)受信しました");
+    EXPECT_TRUE(WaitFor(
+        [&] {
+          (void)!write(master, sentence.data(), sentence.size());
+          return dialog.GetStatusBar()->PaneText(0).indexOf(received) != -1;
+        },
+        5000))
         << dialog.GetStatusBar()->PaneText(0).toStdString();
     WaitFor([] { return false; }, 300);
     Screenshot("10-following-gps");
