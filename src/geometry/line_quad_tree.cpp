@@ -217,9 +217,13 @@ int LINEQuadTree::AddSegment(const _FPOINT& p, const _FPOINT& q, int i, int j, Q
   s.p1 = a;
   s.p2 = b;
   QySegmentCircle(p, q, &s.centre, &s.radius);
+  if (!leaf) return IndexItem(number) ? number : -1;
   // The search just descended to the leaf that holds the midpoint, and
-  // nothing has changed the tree since.
-  return (leaf ? IndexItemInNode(number, leaf) : IndexItem(number)) ? number : -1;
+  // nothing has changed the tree since. The segment's bounds are those of
+  // its ends as the point tree has them.
+  const _FPOINT &u = EndPoints()[a], &v = EndPoints()[b];
+  const QyDRect bounds(std::min(u.x, v.x), std::min(u.y, v.y), std::max(u.x, v.x), std::max(u.y, v.y));
+  return IndexItemInNode(number, leaf, bounds) ? number : -1;
 }
 
 int LINEQuadTree::FindSegmentsAt(QuadTreeNode* start, const _FPOINT& centre, double radius, QuadTreeResultList* list,

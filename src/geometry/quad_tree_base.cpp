@@ -267,3 +267,15 @@ bool QuadTreeBase::IndexItemInNode(int number, QuadTreeNode* node) {
   AddItemToNode(node, item, 1, 1);
   return true;
 }
+
+bool QuadTreeBase::IndexItemInNode(int number, QuadTreeNode* node, const QyDRect& bounds) {
+  QuadTreeItem* item = items_.Take();
+  if (!item) return false;
+  item->number = number;
+  // The insertion with update and split, the item's bounds at hand.
+  AddItemToNode(node, item, 0, 0);
+  node->loose.Union(bounds);
+  PropagateBounds(node);
+  if (node->count > capacity_) SplitNode(node);
+  return true;
+}

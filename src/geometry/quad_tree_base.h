@@ -147,6 +147,9 @@ class QuadTreeBase : public TreeBase {
   // The same into the node that FindNodeOfItem gives for it from the root,
   // found by the caller.
   bool IndexItemInNode(int number, QuadTreeNode* node);
+  // The same for a tree that keeps loose bounds, given the item's bounds
+  // as ItemBounds answers them.
+  bool IndexItemInNode(int number, QuadTreeNode* node, const QyDRect& bounds);
 
  private:
   // The cell of the start grid that holds the point, or -1.
