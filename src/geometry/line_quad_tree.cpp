@@ -32,6 +32,7 @@ int LINEQuadTree::Init(int pointCount, const _FPOINT* points, int s, const QySeg
     owned_.reset(static_cast<QySegmentRecord*>(std::calloc(static_cast<size_t>(s) + 10, sizeof(QySegmentRecord))));
     if (!owned_) return 0;
     segments_ = owned_.get();
+    ownedAhead_.Restart();
     ownsSegments_ = 1;
     segmentCapacity_ = s + 10;
     count_ = 0;
@@ -213,6 +214,8 @@ int LINEQuadTree::AddSegment(const _FPOINT& p, const _FPOINT& q, int i, int j, Q
   const int a = PointTreeMatch(p, i), b = PointTreeMatch(q, j);
   if (a < 0 || b < 0) return -1;
   const int number = count_++;
+  ownedAhead_.Reach(owned_.get(), static_cast<size_t>(segmentCapacity_) * sizeof(QySegmentRecord),
+                    (static_cast<size_t>(number) + 1) * sizeof(QySegmentRecord));
   QySegmentRecord& s = owned_.get()[number];
   s.p1 = a;
   s.p2 = b;

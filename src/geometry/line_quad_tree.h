@@ -130,6 +130,7 @@ class LINEQuadTree : public QuadTreeBase {
   // The segment records the tree owns: zeroed by calloc, so that the pages
   // of the records never used are never touched.
   std::unique_ptr<QySegmentRecord, FreeRecords> owned_;
+  QyWriteAhead ownedAhead_;  // the owned records are written in number order
   std::unique_ptr<FPOINTQuadTree> pointTree_;
   std::vector<int32_t> pointMatch_;  // per point of the tree: its match (-2 until looked up)
   int ownsSegments_ = 0;
