@@ -32,6 +32,7 @@ int LINEQuadTree::Init(int pointCount, const _FPOINT* points, int s, const QySeg
     owned_.reset(static_cast<QySegmentRecord*>(std::calloc(static_cast<size_t>(s) + 10, sizeof(QySegmentRecord))));
     if (!owned_) return 0;
     segments_ = owned_.get();
+    ownedAhead_.Restart();
     ownsSegments_ = 1;
     segmentCapacity_ = s + 10;
     count_ = 0;
@@ -213,13 +214,19 @@ int LINEQuadTree::AddSegment(const _FPOINT& p, const _FPOINT& q, int i, int j, Q
   const int a = PointTreeMatch(p, i), b = PointTreeMatch(q, j);
   if (a < 0 || b < 0) return -1;
   const int number = count_++;
+  ownedAhead_.Reach(owned_.get(), static_cast<size_t>(segmentCapacity_) * sizeof(QySegmentRecord),
+                    (static_cast<size_t>(number) + 1) * sizeof(QySegmentRecord));
   QySegmentRecord& s = owned_.get()[number];
   s.p1 = a;
   s.p2 = b;
   QySegmentCircle(p, q, &s.centre, &s.radius);
+  if (!leaf) return IndexItem(number) ? number : -1;
   // The search just descended to the leaf that holds the midpoint, and
-  // nothing has changed the tree since.
-  return (leaf ? IndexItemInNode(number, leaf) : IndexItem(number)) ? number : -1;
+  // nothing has changed the tree since. The segment's bounds are those of
+  // its ends as the point tree has them.
+  const _FPOINT &u = EndPoints()[a], &v = EndPoints()[b];
+  const QyDRect bounds(std::min(u.x, v.x), std::min(u.y, v.y), std::max(u.x, v.x), std::max(u.y, v.y));
+  return IndexItemInNode(number, leaf, bounds) ? number : -1;
 }
 
 int LINEQuadTree::FindSegmentsAt(QuadTreeNode* start, const _FPOINT& centre, double radius, QuadTreeResultList* list,
@@ -247,7 +254,28 @@ int LINEQuadTree::FindSegmentsAt(QuadTreeNode* start, const _FPOINT& centre, dou
   return list->count;
 }
 
-bool LINEQuadTree::SegmentsAtPoints(double tolerance, std::vector<int32_t>* start, std::vector<int32_t>* at) const {
+namespace {
+
+// Lays out lists by point: `each` calls its argument with (point, entry)
+// for every entry, the same ones in the same order on both calls; the
+// entries of point k land at at[start[k]] up to at[start[k + 1]] in that
+// order. start holds a count per point and then, shifted down by one
+// point, the cursor of each list as it fills.
+template <class Each>
+void ListByPoint(int pointCount, std::vector<int32_t>* start, int32_t* at, Each&& each) {
+  start->assign(static_cast<size_t>(pointCount) + 1, 0);
+  int32_t* const first = start->data();
+  each([first](int point, int32_t) { ++first[point + 1]; });
+  for (int k = 1; k <= pointCount; ++k) first[k] += first[k - 1];
+  each([first, at](int point, int32_t entry) { at[first[point]++] = entry; });
+  // Each cursor now stands where the next point's list starts.
+  for (int k = pointCount; k > 0; --k) first[k] = first[k - 1];
+  first[0] = 0;
+}
+
+}  // namespace
+
+bool LINEQuadTree::SegmentEndsAtPoints(double tolerance, std::vector<int32_t>* start, int32_t* at) const {
   if (!points_ || EndPoints() != points_ || !root_ || pointCount_ <= 0 || !PointsApart(tolerance)) return false;
   // With no other point within the tolerance, a segment is listed at its
   // two ends and nowhere else; and a point query reaches every leaf whose
@@ -267,7 +295,6 @@ bool LINEQuadTree::SegmentsAtPoints(double tolerance, std::vector<int32_t>* star
     for (int c = 3; c >= 0; --c)
       if (node->child[c]) pending.push_back(node->child[c]);
   }
-  start->assign(static_cast<size_t>(pointCount_) + 1, 0);
   // A leaf's list holds its items in the order they were taken (a split
   // hands a node's items to its children in list order), and the tree took
   // one item per segment in number order. So each segment's place in the
@@ -294,29 +321,26 @@ bool LINEQuadTree::SegmentsAtPoints(double tolerance, std::vector<int32_t>* star
     if (!placed) leafOfSegment.clear();
   }
   if (leafOfSegment.empty() && count_ > 0) {
-    WalkSegmentsAtPoints(leaves, start, at);
+    WalkSegmentEndsAtPoints(leaves, start, at);
     return true;
   }
-  auto each = [&](auto&& list) {
+  ListByPoint(pointCount_, start, at, [&](auto&& list) {
     for (int s = 0; s < count_; ++s) {
       if (leafOfSegment[static_cast<size_t>(s)] < 0) continue;
       const QySegmentRecord& segment = segments_[s];
-      list(segment.p1, s);
-      if (segment.p2 != segment.p1) list(segment.p2, s);
+      list(segment.p1, s + 1);
+      list(segment.p2, -(s + 1));
     }
-  };
-  each([&](int point, int) { ++(*start)[static_cast<size_t>(point) + 1]; });
-  for (size_t k = 1; k < start->size(); ++k) (*start)[k] += (*start)[k - 1];
-  at->assign(static_cast<size_t>(start->back()), 0);
-  std::vector<int32_t> fill(start->begin(), start->end() - 1);
-  each([&](int point, int number) { (*at)[static_cast<size_t>(fill[static_cast<size_t>(point)]++)] = number; });
+  });
+  // By leaf rank, then number; a segment's start before its end.
   auto walkBefore = [&](int32_t u, int32_t v) {
-    const int32_t ru = leafOfSegment[static_cast<size_t>(u)], rv = leafOfSegment[static_cast<size_t>(v)];
-    return ru != rv ? ru < rv : u < v;
+    const int32_t su = (u < 0 ? -u : u) - 1, sv = (v < 0 ? -v : v) - 1;
+    const int32_t ru = leafOfSegment[static_cast<size_t>(su)], rv = leafOfSegment[static_cast<size_t>(sv)];
+    return ru != rv ? ru < rv : su != sv ? su < sv : u > v;
   };
   for (int k = 0; k < pointCount_; ++k) {
-    int32_t* first = at->data() + (*start)[static_cast<size_t>(k)];
-    int32_t* last = at->data() + (*start)[static_cast<size_t>(k) + 1];
+    int32_t* first = at + (*start)[static_cast<size_t>(k)];
+    int32_t* last = at + (*start)[static_cast<size_t>(k) + 1];
     if (last - first > 32) {
       std::sort(first, last, walkBefore);
       continue;
@@ -327,20 +351,15 @@ bool LINEQuadTree::SegmentsAtPoints(double tolerance, std::vector<int32_t>* star
   return true;
 }
 
-void LINEQuadTree::WalkSegmentsAtPoints(const std::vector<const QuadTreeNode*>& leaves, std::vector<int32_t>* start,
-                                        std::vector<int32_t>* at) const {
-  auto walk = [&](auto&& list) {
+void LINEQuadTree::WalkSegmentEndsAtPoints(const std::vector<const QuadTreeNode*>& leaves,
+                                           std::vector<int32_t>* start, int32_t* at) const {
+  ListByPoint(pointCount_, start, at, [&](auto&& list) {
     for (const QuadTreeNode* leaf : leaves)
       for (const QuadTreeItem* item = leaf->first; item; item = item->next) {
         if (!GetSegment(item->number, nullptr, nullptr, nullptr)) continue;
         const QySegmentRecord& s = segments_[item->number];
-        list(s.p1, item->number);
-        if (s.p2 != s.p1) list(s.p2, item->number);
+        list(s.p1, item->number + 1);
+        list(s.p2, -(item->number + 1));
       }
-  };
-  walk([&](int point, int) { ++(*start)[static_cast<size_t>(point) + 1]; });
-  for (size_t k = 1; k < start->size(); ++k) (*start)[k] += (*start)[k - 1];
-  at->assign(static_cast<size_t>(start->back()), 0);
-  std::vector<int32_t> fill(start->begin(), start->end() - 1);
-  walk([&](int point, int number) { (*at)[static_cast<size_t>(fill[static_cast<size_t>(point)]++)] = number; });
+  });
 }

@@ -47,11 +47,14 @@ class LINEQuadTree : public QuadTreeBase {
                      double tolerance);
   // For every point of the tree (from 0) at once, the segments that
   // FindSegmentsAt (from the root, radius 0) lists at that point with the
-  // tolerance, in the same order: those of point k are at[start[k]] up to
-  // at[start[k + 1]]. False, with nothing listed, unless the ends are the
-  // tree's own points, all finite and sorted by x, and no two of them lie
-  // within the tolerance of each other in x and in y.
-  bool SegmentsAtPoints(double tolerance, std::vector<int32_t>* start, std::vector<int32_t>* at) const;
+  // tolerance, in the same order, each as its ends there: +(s + 1) where
+  // segment s starts at the point, then -(s + 1) where it ends there (both
+  // for a segment from a point to itself). Those of point k are at[start[k]]
+  // up to at[start[k + 1]]; `at` has room for two per segment. False, with
+  // nothing listed, unless the ends are the tree's own points, all finite
+  // and sorted by x, and no two of them lie within the tolerance of each
+  // other in x and in y.
+  bool SegmentEndsAtPoints(double tolerance, std::vector<int32_t>* start, int32_t* at) const;
   int GetSegment(int number, _FPOINT* p, _FPOINT* q, QySegmentRecord* circle) const {
     const _FPOINT* ends = EndPoints();
     if (number < 0 || number >= count_ || !ends) return 0;
@@ -112,9 +115,9 @@ class LINEQuadTree : public QuadTreeBase {
   // and q, or -1 when they are not the tree's points; into the leaf when
   // one is given (the one its midpoint descends to), else from the root.
   int AddSegment(const _FPOINT& p, const _FPOINT& q, int i, int j, QuadTreeNode* leaf);
-  // SegmentsAtPoints by walking the leaves' item lists in order.
-  void WalkSegmentsAtPoints(const std::vector<const QuadTreeNode*>& leaves, std::vector<int32_t>* start,
-                            std::vector<int32_t>* at) const;
+  // SegmentEndsAtPoints by walking the leaves' item lists in order.
+  void WalkSegmentEndsAtPoints(const std::vector<const QuadTreeNode*>& leaves, std::vector<int32_t>* start,
+                               int32_t* at) const;
   // The point tree's number for p, the tree's point i (or -1).
   int PointTreeMatch(const _FPOINT& p, int i);
   int pointCount_ = 0;
@@ -127,6 +130,7 @@ class LINEQuadTree : public QuadTreeBase {
   // The segment records the tree owns: zeroed by calloc, so that the pages
   // of the records never used are never touched.
   std::unique_ptr<QySegmentRecord, FreeRecords> owned_;
+  QyWriteAhead ownedAhead_;  // the owned records are written in number order
   std::unique_ptr<FPOINTQuadTree> pointTree_;
   std::vector<int32_t> pointMatch_;  // per point of the tree: its match (-2 until looked up)
   int ownsSegments_ = 0;

@@ -4,6 +4,8 @@
 #include <cstdlib>
 #include <type_traits>
 
+#include "platform/plat_big_memory.h"
+
 namespace {
 
 constexpr int kMinimumFirstBlock = 100000;
@@ -14,6 +16,12 @@ bool Contains(const QyDRect& outer, const QyDRect& inner) {
 }
 
 }  // namespace
+
+void QyWriteAhead::MapNext(void* base, size_t bytes) {
+  const size_t window = std::min(kWindow, bytes - mapped_);
+  PlatPrefaultForWriting(static_cast<uint8_t*>(base) + mapped_, window);
+  mapped_ += window;
+}
 
 template <class Record>
 QyRecordPool<Record>::~QyRecordPool() {
@@ -56,7 +64,12 @@ Record* QyRecordPool<Record>::Take() {
   if (inUse_ + 1 >= total_ && (firstSize_ < 2 || !AddBlock(std::max(1, firstSize_ / 2)))) return nullptr;
   int index = inUse_++;
   for (size_t b = 0; b < blocks_.size(); ++b) {
-    if (index < sizes_[b]) return blocks_[b] + index;
+    if (index < sizes_[b]) {
+      if (b != writing_) writing_ = b, ahead_.Restart();
+      const size_t bytes = static_cast<size_t>(sizes_[b]) * sizeof(Record);
+      ahead_.Reach(blocks_[b], bytes, (static_cast<size_t>(index) + 1) * sizeof(Record));
+      return blocks_[b] + index;
+    }
     index -= sizes_[b];
   }
   return nullptr;
@@ -265,5 +278,17 @@ bool QuadTreeBase::IndexItemInNode(int number, QuadTreeNode* node) {
   if (!item) return false;
   item->number = number;
   AddItemToNode(node, item, 1, 1);
+  return true;
+}
+
+bool QuadTreeBase::IndexItemInNode(int number, QuadTreeNode* node, const QyDRect& bounds) {
+  QuadTreeItem* item = items_.Take();
+  if (!item) return false;
+  item->number = number;
+  // The insertion with update and split, the item's bounds at hand.
+  AddItemToNode(node, item, 0, 0);
+  node->loose.Union(bounds);
+  PropagateBounds(node);
+  if (node->count > capacity_) SplitNode(node);
   return true;
 }

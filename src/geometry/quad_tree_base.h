@@ -5,6 +5,7 @@
 // item belongs to and what its bounds are.
 #pragma once
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -38,6 +39,25 @@ struct QuadTreeResultList {
   QuadTreeItem* last = nullptr;
 };
 
+// The pages of a zero-filled array that is written in order, mapped a
+// window at a time as the writes reach it (one call instead of a fault a
+// page); the first window faults page by page as it is written, so that a
+// small array touches no more than it uses.
+class QyWriteAhead {
+ public:
+  // The array now written is another one.
+  void Restart() { mapped_ = kWindow; }
+  // Bytes up to `end` of the array of `bytes` at `base` are about to be written.
+  void Reach(void* base, size_t bytes, size_t end) {
+    if (end > mapped_ && mapped_ < bytes) MapNext(base, bytes);
+  }
+
+ private:
+  static constexpr size_t kWindow = size_t{4} << 20;
+  void MapNext(void* base, size_t bytes);
+  size_t mapped_ = kWindow;
+};
+
 // Records handed out in order from blocks, never freed one by one. The
 // records are plain, all-zero bytes their empty state, so the blocks come
 // from calloc: a pool is made for the most it may be asked, and the pages
@@ -64,6 +84,8 @@ class QyRecordPool {
   std::vector<Record*> blocks_;
   std::vector<int> sizes_;
   int firstSize_ = 0, total_ = 0, inUse_ = 0;
+  size_t writing_ = 0;  // the block records are handed out from
+  QyWriteAhead ahead_;
 };
 
 // A point lies in a rectangle with a slack of 1e-10; the outcode (8 above,
@@ -147,6 +169,9 @@ class QuadTreeBase : public TreeBase {
   // The same into the node that FindNodeOfItem gives for it from the root,
   // found by the caller.
   bool IndexItemInNode(int number, QuadTreeNode* node);
+  // The same for a tree that keeps loose bounds, given the item's bounds
+  // as ItemBounds answers them.
+  bool IndexItemInNode(int number, QuadTreeNode* node, const QyDRect& bounds);
 
  private:
   // The cell of the start grid that holds the point, or -1.

@@ -213,17 +213,29 @@ TEST(LINEQuadTree, SegmentsAtEveryPointInTheQueryOrder) {
   ASSERT_EQ(1, byNumber.Init(n, points.data(), static_cast<int>(offers.size()), nullptr, 50));
   for (const auto& [a, b] : offers)
     ASSERT_EQ(byPlace.FindOrAddSegment(points[a], points[b]), byNumber.FindOrAddSegmentOfPoints(a, b));
+  // Segments from a point to itself are listed there twice: start, then end.
+  for (const int k : {0, 17, n / 2, n - 1})
+    ASSERT_EQ(byPlace.FindOrAddSegment(points[k], points[k]), byNumber.FindOrAddSegmentOfPoints(k, k));
   EXPECT_EQ(-1, byNumber.FindOrAddSegmentOfPoints(0, n));
-  std::vector<int32_t> start, at;
-  ASSERT_TRUE(byNumber.SegmentsAtPoints(1e-10, &start, &at));
+  std::vector<int32_t> start;
+  std::vector<int32_t> at(2 * static_cast<size_t>(byNumber.SegmentCount()), 0);
+  ASSERT_TRUE(byNumber.SegmentEndsAtPoints(1e-10, &start, at.data()));
   ASSERT_EQ(start.size(), static_cast<size_t>(n) + 1);
+  EXPECT_EQ(start[0], 0);
+  EXPECT_EQ(start[static_cast<size_t>(n)], 2 * byNumber.SegmentCount());
   for (int k = 0; k < n; ++k) {
     QuadTreeResultList list;
     byPlace.FindSegmentsAt(nullptr, points[k], 0, &list, 1e-10);
     const std::vector<int> listed(at.begin() + start[k], at.begin() + start[k + 1]);
+    // Each found segment as its ends at the point: +(s + 1) where it
+    // starts there, -(s + 1) where it ends there.
     std::vector<int> found;
-    for (const QuadTreeItem* item = list.first; item; item = QuadTreeBase::NextResult(item))
-      found.push_back(item->number);
+    for (const QuadTreeItem* item = list.first; item; item = QuadTreeBase::NextResult(item)) {
+      _FPOINT a, b;
+      ASSERT_EQ(1, byPlace.GetSegment(item->number, &a, &b, nullptr));
+      if (a.x == points[k].x && a.y == points[k].y) found.push_back(item->number + 1);
+      if (b.x == points[k].x && b.y == points[k].y) found.push_back(-(item->number + 1));
+    }
     ASSERT_EQ(found, listed) << k;
   }
   // Points within the tolerance of each other, or not sorted by x: no list.
@@ -231,11 +243,11 @@ TEST(LINEQuadTree, SegmentsAtEveryPointInTheQueryOrder) {
   LINEQuadTree near;
   ASSERT_EQ(1, near.Init(4, close.data(), 4, nullptr, 50));
   near.FindOrAddSegmentOfPoints(0, 1);
-  EXPECT_FALSE(near.SegmentsAtPoints(1e-10, &start, &at));
+  EXPECT_FALSE(near.SegmentEndsAtPoints(1e-10, &start, at.data()));
   std::vector<_FPOINT> unsorted = {{1, 0}, {0, 0}, {2, 2}};
   LINEQuadTree shuffled;
   ASSERT_EQ(1, shuffled.Init(3, unsorted.data(), 4, nullptr, 50));
-  EXPECT_FALSE(shuffled.SegmentsAtPoints(1e-10, &start, &at));
+  EXPECT_FALSE(shuffled.SegmentEndsAtPoints(1e-10, &start, at.data()));
 }
 
 TEST(LINEQuadTree, EverySegmentSitsInTheLeafTheRootsDescentGivesItsMidpoint) {

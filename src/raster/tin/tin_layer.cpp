@@ -124,11 +124,13 @@ OrvLayer* OrvTin::ToLayerIndexed(QyProgress* progress) {
   // numbers stay point numbers and every arc is listed at its two end nodes
   // only.
   // Where no two points lie within the tolerance, the index lists every
-  // point's segments in one walk, as the query at each point would.
-  std::vector<int32_t> atStart, atPoint;
+  // point's segments in one walk, as the query at each point would, each
+  // already as the signed arc number the node lists, and straight into the
+  // block: node k's list is then the index's list of point k in place.
+  std::vector<int32_t> atStart;
   bool listed = false;
   try {
-    listed = edges->SegmentsAtPoints(tolerance, &atStart, &atPoint);
+    listed = edges->SegmentEndsAtPoints(tolerance, &atStart, lists);
   } catch (const std::bad_alloc&) {
     listed = false;
   }
@@ -136,27 +138,26 @@ OrvLayer* OrvTin::ToLayerIndexed(QyProgress* progress) {
   for (int k = 1; k <= n; ++k) {
     if (!report()) return nullptr;
     OrvNodeRecord& node = nodes[k];
-    auto list = [&](int s) {
-      int32_t first = 0, second = 0;
-      endsOf(s, &first, &second);
-      if (first == k) node.Arcs[node.ArcCount++] = s + 1;
-      if (second == k) node.Arcs[node.ArcCount++] = -(s + 1);
-    };
     if (listed) {
-      const size_t from = static_cast<size_t>(atStart[static_cast<size_t>(k) - 1]);
-      const size_t to = static_cast<size_t>(atStart[static_cast<size_t>(k)]);
+      const int32_t from = atStart[static_cast<size_t>(k) - 1], to = atStart[static_cast<size_t>(k)];
       if (from == to) continue;
-      node.Arcs = nextList;
-      for (size_t a = from; a < to; ++a) list(atPoint[a]);
+      node.Arcs = lists + from;
+      node.ArcCount = to - from;
     } else {
       QuadTreeResultList found;
       if (edges->FindSegmentsAt(nullptr, m_points[k], 0, &found, tolerance) == 0) continue;
       node.Arcs = nextList;
-      for (const QuadTreeItem* item = found.first; item; item = QuadTreeBase::NextResult(item)) list(item->number);
-    }
-    if (node.ArcCount == 0) {
-      node.Arcs = nullptr;
-      continue;
+      for (const QuadTreeItem* item = found.first; item; item = QuadTreeBase::NextResult(item)) {
+        const int s = item->number;
+        int32_t first = 0, second = 0;
+        endsOf(s, &first, &second);
+        if (first == k) node.Arcs[node.ArcCount++] = s + 1;
+        if (second == k) node.Arcs[node.ArcCount++] = -(s + 1);
+      }
+      if (node.ArcCount == 0) {
+        node.Arcs = nullptr;
+        continue;
+      }
     }
     node.Valid = 1;
     node.P[0] = m_points[k].x, node.P[1] = m_points[k].y, node.P[2] = m_points[k].z;
@@ -187,6 +188,13 @@ OrvLayer* OrvTin::ToLayerIndexed(QyProgress* progress) {
   // place (the arc's start may be a point merged with the corner), and the
   // triangle is then on the arc's right; otherwise the arc is negated and
   // the triangle is on its left.
+  // An arc's vertices are the points of its end nodes (the index's ends
+  // are the TIN's own points). Where the points stand apart (the node lists
+  // came in one walk), no other point is at corner k's place, so an arc
+  // starts there only when it starts at corner k, and its vertices are read
+  // from the points, which the triangle's corners share, rather than from
+  // the arcs' vertex lists.
+  const bool pointsApart = listed;
   for (int i = 1; i <= m; ++i) {
     if (!report()) return nullptr;
     OrvPolygonRecord& polygon = polygons[i];
@@ -195,18 +203,25 @@ OrvLayer* OrvTin::ToLayerIndexed(QyProgress* progress) {
     polygon.PBA = sideLists + static_cast<size_t>(i - 1) * 3;
     const int32_t* corner = m_triangles[i].P;
     double box[4] = {1e300, 1e300, -1e300, -1e300};
+    auto widen = [&box](double x, double y) {
+      box[0] = std::min(box[0], x), box[1] = std::min(box[1], y);
+      box[2] = std::max(box[2], x), box[3] = std::max(box[3], y);
+    };
     for (int k = 0; k < 3; ++k) {
       const int32_t s = sideEdge[static_cast<size_t>(i) * 3 + k];
       OrvArcRecord& arc = arcs[s + 1];
-      const _FPOINT start(arc.AP[0], arc.AP[1], arc.AP[2]);
-      const bool along = arc.N1 == corner[k] || SamePlace(start, m_points[corner[k]], tolerance);
+      bool along;
+      if (pointsApart) {
+        along = arc.N1 == corner[k];
+        const _FPOINT &p = m_points[arc.N1], &q = m_points[arc.N2];
+        widen(p.x, p.y), widen(q.x, q.y);
+      } else {
+        const _FPOINT start(arc.AP[0], arc.AP[1], arc.AP[2]);
+        along = arc.N1 == corner[k] || SamePlace(start, m_points[corner[k]], tolerance);
+        widen(arc.AP[0], arc.AP[1]), widen(arc.AP[3], arc.AP[4]);
+      }
       polygon.PBA[k] = along ? s + 1 : -(s + 1);
       (along ? arc.RA : arc.LA) = i;
-      for (int v = 0; v < 2; ++v) {
-        const double* vertex = arc.AP + v * 3;
-        box[0] = std::min(box[0], vertex[0]), box[1] = std::min(box[1], vertex[1]);
-        box[2] = std::max(box[2], vertex[0]), box[3] = std::max(box[3], vertex[1]);
-      }
     }
     std::copy(box, box + 4, polygon.Bounds);
   }
