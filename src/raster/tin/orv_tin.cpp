@@ -151,6 +151,14 @@ int OrvTin::OrientTriangles() {
     bool inside = true;
     for (int k = 0; k < 3; ++k) inside = inside && t.P[k] >= 1 && t.P[k] <= n;
     if (!inside) continue;  // readers refuse such records; never index out of the table
+    // A triangle whose normal surely points down is turned before its
+    // normal is worked out, which would only be worked out again.
+    if (TinNormalPointsDown(this, m_points[t.P[0]], m_points[t.P[1]], m_points[t.P[2]])) {
+      std::swap(t.P[1], t.P[2]);
+      std::swap(t.Neighbor[0], t.Neighbor[2]);
+      TriangleNormal(m_points[t.P[0]], m_points[t.P[1]], m_points[t.P[2]], t.Normal);
+      continue;
+    }
     TriangleNormal(m_points[t.P[0]], m_points[t.P[1]], m_points[t.P[2]], t.Normal);
     if (t.Normal[2] < 0) {
       std::swap(t.P[1], t.P[2]);
