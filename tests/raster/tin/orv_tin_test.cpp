@@ -51,6 +51,46 @@ TEST(OrvTin, CounterClockwiseTriangleIsTurnedClockwise) {
   EXPECT_NEAR(t.Normal[0] * t.Normal[0] + t.Normal[1] * t.Normal[1] + t.Normal[2] * t.Normal[2], 1.0, 1e-12);
 }
 
+TEST(TinGeometry, ANormalSaidToPointDownDoesAndOnlyNearTheNumberRangesEndsIsLeftUntold) {
+  // Corners in both turns, from everyday sizes to the ends of the number
+  // range: where the cross product tells, it tells what the unit normal's z
+  // says; it never claims a z the unit normal does not have.
+  const struct {
+    const char* what;
+    _FPOINT a, b, c;
+    bool told;  // whether the cross product alone may tell (in the turn it points down)
+  } cases[] = {
+      {"a metre triangle", {0, 0, 1}, {1, 0, 2}, {0, 1, 3}, true},
+      {"survey coordinates", {-39500.25, 100200.5, 12}, {-39490.75, 100201, 13}, {-39495, 100210.125, 11}, true},
+      {"a sliver", {0, 0, 0}, {1e6, 0, 0}, {5e5, 1e-6, 0}, true},
+      {"a steep face", {0, 0, 0}, {1, 0, 1e9}, {0, 1e-3, -1e9}, true},
+      {"a flat triangle", {0, 0, 0}, {1, 0, 0}, {2, 0, 0}, false},
+      {"one point thrice", {3, 4, 5}, {3, 4, 5}, {3, 4, 5}, false},
+      {"products beyond the range", {0, 0, 0}, {1e160, 0, 0}, {0, 1e160, 0}, false},
+      {"a z that rounds to zero beside a long normal", {0, 0, 0}, {0, 1e-160, 0}, {-1e-160, 1e-160, -1e200}, false},
+      {"tiny corners", {0, 0, 0}, {1e-200, 0, 0}, {0, 1e-200, 0}, false},
+      {"no number", {std::nan(""), 0, 0}, {1, 0, 0}, {0, 1, 0}, false},
+  };
+  for (const auto& k : cases)
+    for (const bool turned : {false, true}) {
+      const _FPOINT& b = turned ? k.c : k.b;
+      const _FPOINT& c = turned ? k.b : k.c;
+      double normal[3];
+      TinUnitNormal(nullptr, k.a, b, c, normal);
+      const bool down = TinNormalPointsDown(nullptr, k.a, b, c);
+      if (down) EXPECT_LT(normal[2], 0) << k.what << (turned ? ", turned" : "");
+      if (k.told) EXPECT_EQ(down, normal[2] < 0) << k.what << (turned ? ", turned" : "");
+    }
+  // A degree system converts the corners first: the cross product of the
+  // degrees does not tell.
+  OrvTin degrees;
+  CoordBlock block = degrees.GetBlock();
+  block.Type = kCoordDegrees;
+  degrees.SetBlock(block);
+  degrees.Recompute();
+  EXPECT_FALSE(TinNormalPointsDown(&degrees, {135, 35, 0}, {135, 35.001, 0}, {135.001, 35, 0}));
+}
+
 // Two triangles over the square (0,0)-(10,10) split along (0,0)-(10,10):
 // z = x + 2y on the lower one, flat 5 on the upper one where it can be.
 struct HeightCase {
@@ -221,6 +261,23 @@ TEST(TinTables, NeighboursAreLinkedAcrossSharedEdges) {
   EXPECT_EQ(t[1].Neighbor[2], 2);
   EXPECT_EQ(t[1].Neighbor[0], -1);
   EXPECT_EQ(t[2].Neighbor[0], 1);
+}
+
+TEST(TinTables, NeighboursAreLinkedByNumberWhereNumbersAreNotPositions) {
+  // Added (1,3,4) then (1,2,3): number 2 stands at position 1 and number 1
+  // at position 2, and a third triangle deleted leaves a negative number.
+  auto tin = MakeTin({{0, 0}, {10, 0}, {10, 10}, {0, 10}, {20, 5}}, {});
+  ASSERT_EQ(tin->AddTriangle(1, 3, 4, 1), 1);
+  ASSERT_EQ(tin->AddTriangle(1, 2, 3, 1), 2);
+  ASSERT_EQ(tin->AddTriangle(2, 3, 5, 1), 3);
+  ASSERT_EQ(tin->DeleteTriangle(3), 1);
+  ASSERT_EQ(tin->LinkTriangleNeighbours(), 1);
+  const TinTriangle* t = tin->GetTriangles();
+  ASSERT_EQ(t[1].Number, 2);
+  ASSERT_EQ(t[2].Number, 1);
+  EXPECT_EQ(t[1].Neighbor[2], 1);   // (1,2,3) across P0-P2 = (1,3)
+  EXPECT_EQ(t[1].Neighbor[1], -1);  // (2,3): its other triangle is deleted
+  EXPECT_EQ(t[2].Neighbor[0], 2);   // (1,3,4) across P0-P1 = (1,3)
 }
 
 TEST(TinTables, ALoadedTriangleSetHasTheTablesOfItsTrianglesAddedInOrder) {
