@@ -247,15 +247,20 @@ int OrvTin::LoadTriangleSet(const int32_t* triples, int count) {
   m_triangles = nullptr;
   m_triangleCapacity = 0;
   ReleaseData(1);
-  std::vector<std::array<int32_t, 3>> sorted(static_cast<size_t>(count));
+  std::vector<std::array<int32_t, 3>> sorted;
+  sorted.reserve(static_cast<size_t>(std::max(count, 0)));
   for (int i = 0; i < count; ++i) {
     std::array<int32_t, 3> t = {triples[3 * i], triples[3 * i + 1], triples[3 * i + 2]};
     std::sort(t.begin(), t.end());
-    sorted[static_cast<size_t>(i)] = t;
+    sorted.push_back(t);
   }
   // A set read back from a layer of a sorted table comes in order already.
   if (!std::is_sorted(sorted.begin(), sorted.end())) std::sort(sorted.begin(), sorted.end());
-  sorted.erase(std::unique(sorted.begin(), sorted.end()), sorted.end());
+  sorted.erase(std::unique(sorted.begin(), sorted.end(),
+                           [](const std::array<int32_t, 3>& u, const std::array<int32_t, 3>& v) {
+                             return u[0] == v[0] && u[1] == v[1] && u[2] == v[2];
+                           }),
+               sorted.end());
   const int m = static_cast<int>(sorted.size());
   const int32_t fresh = TinGrowCapacity(0, m + 1);
   if (kept != nullptr && keptCapacity >= fresh) {
