@@ -344,17 +344,14 @@ int OrvTin::LoadTriangleSet(const int32_t* triples, int count) {
   // The sides of lower point a: two of each triangle with a as its first
   // corner (a run of the sorted set) and one of each triangle with a as its
   // middle corner, gathered by a beforehand.
+  // Each a's run of triangles (by number) ends where the counts up to a
+  // end, and is filled from its end back, so that the ends become starts.
   std::vector<int32_t> middleAt(static_cast<size_t>(m_pointCount) + 2, 0);
-  for (const std::array<int32_t, 3>& t : sorted) ++middleAt[static_cast<size_t>(t[1]) + 1];
+  for (const std::array<int32_t, 3>& t : sorted) ++middleAt[static_cast<size_t>(t[1])];
   for (size_t a = 1; a < middleAt.size(); ++a) middleAt[a] += middleAt[a - 1];
-  std::vector<Far> middle(static_cast<size_t>(m));
-  {
-    std::vector<int32_t> fill(middleAt.begin(), middleAt.end() - 1);
-    for (int i = 1; i <= m; ++i) {
-      const std::array<int32_t, 3>& t = sorted[static_cast<size_t>(i - 1)];
-      middle[static_cast<size_t>(fill[static_cast<size_t>(t[1])]++)] = {t[2], i};
-    }
-  }
+  std::vector<int32_t> middle(static_cast<size_t>(m));
+  for (int i = m; i >= 1; --i) middle[static_cast<size_t>(--middleAt[static_cast<size_t>(sorted[static_cast<size_t>(i - 1)][1])])] = i;
+  auto farOfMiddle = [&](int32_t k) { return sorted[static_cast<size_t>(middle[static_cast<size_t>(k)] - 1)][2]; };
   // The edges are counted first, each far end b of a counted once by
   // marking it with a, then written a by a: a's sides in order of their far
   // end, then of their triangle.
@@ -370,7 +367,7 @@ int OrvTin::LoadTriangleSet(const int32_t* triples, int count) {
     for (int32_t a = 1; a <= m_pointCount; ++a) {
       for (; first < sorted.size() && sorted[first][0] == a; ++first) count(a, sorted[first][1]), count(a, sorted[first][2]);
       for (int32_t k = middleAt[static_cast<size_t>(a)]; k < middleAt[static_cast<size_t>(a) + 1]; ++k)
-        count(a, middle[static_cast<size_t>(k)].b);
+        count(a, farOfMiddle(k));
     }
   }
   if (!newEdgeTable(distinct)) return 0;
@@ -387,7 +384,7 @@ int OrvTin::LoadTriangleSet(const int32_t* triples, int count) {
       run.push_back(key(sorted[first][2], t));
     }
     for (int32_t k = middleAt[static_cast<size_t>(a)]; k < middleAt[static_cast<size_t>(a) + 1]; ++k)
-      run.push_back(key(middle[static_cast<size_t>(k)].b, middle[static_cast<size_t>(k)].t));
+      run.push_back(key(farOfMiddle(k), middle[static_cast<size_t>(k)]));
     if (run.size() > 32) {
       std::sort(run.begin(), run.end());
     } else {
