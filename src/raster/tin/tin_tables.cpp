@@ -318,7 +318,7 @@ int OrvTin::LoadTriangleSet(const int32_t* triples, int count) {
     // Corners naming no point: every side in one sort.
     struct Side {
       int32_t a;
-      Far far;
+      Far end;
     };
     std::vector<Side> sides(static_cast<size_t>(m) * 3);
     for (int i = 1; i <= m; ++i) {
@@ -328,24 +328,24 @@ int OrvTin::LoadTriangleSet(const int32_t* triples, int count) {
       sides[3 * static_cast<size_t>(i - 1) + 2] = {p[1], {p[2], i}};
     }
     std::sort(sides.begin(), sides.end(),
-              [&](const Side& u, const Side& v) { return u.a != v.a ? u.a < v.a : before(u.far, v.far); });
-    auto opens = [&](size_t k) { return k == 0 || sides[k].a != sides[k - 1].a || sides[k].far.b != sides[k - 1].far.b; };
+              [&](const Side& u, const Side& v) { return u.a != v.a ? u.a < v.a : before(u.end, v.end); });
+    auto opens = [&](size_t k) { return k == 0 || sides[k].a != sides[k - 1].a || sides[k].end.b != sides[k - 1].end.b; };
     size_t distinct = 0;
     for (size_t k = 0; k < sides.size(); ++k) distinct += opens(k) ? 1 : 0;
     if (!newEdgeTable(distinct)) return 0;
     int e = 0;
     for (size_t k = 0; k < sides.size(); ++k) {
-      TinEdge& edge = opens(k) ? startEdge(++e, sides[k].a, sides[k].far.b) : m_edges[e];
-      if (edge.count < 4) edge.tri[edge.count++] = sides[k].far.t;
+      TinEdge& edge = opens(k) ? startEdge(++e, sides[k].a, sides[k].end.b) : m_edges[e];
+      if (edge.count < 4) edge.tri[edge.count++] = sides[k].end.t;
     }
     m_edgeCount = e;
     return 1;
   }
   // The sides of lower point a: two of each triangle with a as its first
   // corner (a run of the sorted set) and one of each triangle with a as its
-  // middle corner, gathered by a beforehand.
-  // Each a's run of triangles (by number) ends where the counts up to a
-  // end, and is filled from its end back, so that the ends become starts.
+  // middle corner, gathered by a beforehand: each a's run of them (by
+  // number) ends where the counts up to a end and is filled from its end
+  // back, so that the ends become starts.
   std::vector<int32_t> middleAt(static_cast<size_t>(m_pointCount) + 2, 0);
   for (const std::array<int32_t, 3>& t : sorted) ++middleAt[static_cast<size_t>(t[1])];
   for (size_t a = 1; a < middleAt.size(); ++a) middleAt[a] += middleAt[a - 1];

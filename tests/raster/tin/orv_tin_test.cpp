@@ -322,6 +322,9 @@ TEST(TinTables, ALoadedTriangleSetHasTheTablesOfItsTrianglesAddedInOrder) {
     for (int32_t c = 3; c <= 8; ++c) set.triangles.push_back({c, 1, 2});
     sets.push_back(set);
   }
+  // Corners naming record 0, which is no point: the sides then go through
+  // one sort of them all.
+  sets.push_back({"corners naming record 0", {{0, 0}, {10, 0}, {10, 10}, {0, 10}}, {{0, 1, 2}, {1, 2, 3}, {4, 0, 3}}});
   for (const Set& set : sets) {
     std::vector<std::array<int32_t, 3>> order = set.triangles;
     for (auto& t : order) std::sort(t.begin(), t.end());
