@@ -95,17 +95,35 @@ void OrvTin::ReleaseData(int flags) {
 int OrvTin::LinkTriangleNeighbours() {
   if (m_triangleCount <= 0) return 0;
   SortEdgesIfUnsorted();
+  // Where each triangle number stands: a table of them, unless every
+  // triangle stands at its own number (as a table fresh from a triangle
+  // set does), which the pass that finds the highest number tells.
   int maxNumber = 0;
-  for (int i = 1; i <= m_triangleCount; ++i) maxNumber = std::max(maxNumber, m_triangles[i].Number);
-  std::vector<int32_t> position(static_cast<size_t>(maxNumber) + 1, 0);
-  for (int i = 1; i <= m_triangleCount; ++i)
-    if (m_triangles[i].Number >= 0) position[static_cast<size_t>(m_triangles[i].Number)] = i;
+  bool atOwnNumber = true;
+  for (int i = 1; i <= m_triangleCount; ++i) {
+    maxNumber = std::max(maxNumber, m_triangles[i].Number);
+    atOwnNumber = atOwnNumber && m_triangles[i].Number == i;
+  }
+  std::vector<int32_t> position;
+  if (!atOwnNumber) {
+    position.assign(static_cast<size_t>(maxNumber) + 1, 0);
+    for (int i = 1; i <= m_triangleCount; ++i)
+      if (m_triangles[i].Number >= 0) position[static_cast<size_t>(m_triangles[i].Number)] = i;
+  }
+  // The triangles of the edges a few records on are asked for from memory
+  // ahead of their turn.
+  constexpr int kAhead = 8;
   for (int e = 1; e <= m_edgeCount; ++e) {
+    if (atOwnNumber && e + kAhead <= m_edgeCount) {
+      const TinEdge& later = m_edges[e + kAhead];
+      for (int k = 0; k < 2 && k < later.count; ++k)
+        if (later.tri[k] > 0 && later.tri[k] <= maxNumber) __builtin_prefetch(&m_triangles[later.tri[k]]);
+    }
     const TinEdge& edge = m_edges[e];
     for (int k = 0; k < edge.count && k < 4; ++k) {
       const int number = edge.tri[k];
       if (number < 0 || number > maxNumber) continue;
-      const int at = position[static_cast<size_t>(number)];
+      const int at = atOwnNumber ? number : position[static_cast<size_t>(number)];
       if (at == 0) continue;
       TinTriangle& t = m_triangles[at];
       int slot;
@@ -133,6 +151,14 @@ int OrvTin::OrientTriangles() {
     bool inside = true;
     for (int k = 0; k < 3; ++k) inside = inside && t.P[k] >= 1 && t.P[k] <= n;
     if (!inside) continue;  // readers refuse such records; never index out of the table
+    // A triangle whose normal surely points down is turned before its
+    // normal is worked out, which would only be worked out again.
+    if (TinNormalPointsDown(this, m_points[t.P[0]], m_points[t.P[1]], m_points[t.P[2]])) {
+      std::swap(t.P[1], t.P[2]);
+      std::swap(t.Neighbor[0], t.Neighbor[2]);
+      TriangleNormal(m_points[t.P[0]], m_points[t.P[1]], m_points[t.P[2]], t.Normal);
+      continue;
+    }
     TriangleNormal(m_points[t.P[0]], m_points[t.P[1]], m_points[t.P[2]], t.Normal);
     if (t.Normal[2] < 0) {
       std::swap(t.P[1], t.P[2]);

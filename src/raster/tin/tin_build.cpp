@@ -28,11 +28,17 @@ int OrvTin::ReportProgress(int counter) {
 int OrvTin::SortAndMergePoints() {
   if (m_pointCount <= 0) return 1;
   _FPOINT* first = m_points + 1;
-  std::sort(first, first + m_pointCount, [](const _FPOINT& a, const _FPOINT& b) {
+  auto before = [](const _FPOINT& a, const _FPOINT& b) {
     if (a.x != b.x) return a.x < b.x;
     if (a.y != b.y) return a.y < b.y;
     return a.z < b.z;
-  });
+  };
+  // Points each strictly before the next have one sorted order, the one
+  // they stand in: only then is the sort left out (points that compare
+  // equal, such as 0 and -0, may change places in it).
+  auto outOfOrder = [&](const _FPOINT& a, const _FPOINT& b) { return !before(a, b); };
+  if (std::adjacent_find(first, first + m_pointCount, outOfOrder) != first + m_pointCount)
+    std::sort(first, first + m_pointCount, before);
   int kept = 1;
   for (int k = 2; k <= m_pointCount; ++k) {
     const _FPOINT& last = m_points[kept];

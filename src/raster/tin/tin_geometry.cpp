@@ -71,18 +71,42 @@ void TinTriangleCentre(const _FPOINT& a, const _FPOINT& b, const _FPOINT& c, _FP
   *out = _FPOINT(centre(a.x, b.x, c.x), centre(a.y, b.y, c.y), centre(a.z, b.z, c.z));
 }
 
+namespace {
+
+// (P1 - P2) x (P0 - P1), not scaled.
+void CrossOfCorners(const _FPOINT& q0, const _FPOINT& q1, const _FPOINT& q2, double* n) {
+  const double ux = q1.x - q2.x, uy = q1.y - q2.y, uz = q1.z - q2.z;
+  const double wx = q0.x - q1.x, wy = q0.y - q1.y, wz = q0.z - q1.z;
+  n[0] = uy * wz - uz * wy, n[1] = uz * wx - ux * wz, n[2] = ux * wy - uy * wx;
+}
+
+bool InDegrees(const CoordInfo* system) { return system != nullptr && system->IsCoordType(kCoordDegrees); }
+
+}  // namespace
+
+bool TinNormalPointsDown(const CoordInfo* system, const _FPOINT& p0, const _FPOINT& p1, const _FPOINT& p2) {
+  if (InDegrees(system)) return false;
+  double n[3];
+  CrossOfCorners(p0, p1, p2, n);
+  // Within these bounds the length neither overflows nor dwarfs z so far
+  // that z over it would round to zero: the unit normal's z is below zero
+  // exactly when the cross product's is.
+  const double most = std::max({std::fabs(n[0]), std::fabs(n[1]), std::fabs(n[2])});
+  return n[2] < 0 && most <= 0x1p500 && -n[2] >= most * 0x1p-900;
+}
+
 void TinUnitNormal(CoordInfo* system, const _FPOINT& p0, const _FPOINT& p1, const _FPOINT& p2,
                    double* normal) {
   _FPOINT q0 = p0, q1 = p1, q2 = p2;
-  if (system != nullptr && system->IsCoordType(kCoordDegrees)) {
+  if (InDegrees(system)) {
     system->ToUtmZone(p0, q0, -1);
     system->ToUtmZone(p1, q1, -1);
     system->ToUtmZone(p2, q2, -1);
     q0.z = p0.z, q1.z = p1.z, q2.z = p2.z;
   }
-  const double ux = q1.x - q2.x, uy = q1.y - q2.y, uz = q1.z - q2.z;
-  const double wx = q0.x - q1.x, wy = q0.y - q1.y, wz = q0.z - q1.z;
-  double nx = uy * wz - uz * wy, ny = uz * wx - ux * wz, nz = ux * wy - uy * wx;
+  double n[3];
+  CrossOfCorners(q0, q1, q2, n);
+  double nx = n[0], ny = n[1], nz = n[2];
   const double length = std::sqrt(nx * nx + ny * ny + nz * nz);
   if (length > 0) nx /= length, ny /= length, nz /= length;
   normal[0] = nx;

@@ -14,6 +14,11 @@ void TinTriangleCentre(const _FPOINT& a, const _FPOINT& b, const _FPOINT& c, _FP
 // UTM of the extent's centre first. A null system converts nothing.
 void TinUnitNormal(CoordInfo* system, const _FPOINT& p0, const _FPOINT& p1, const _FPOINT& p2,
                    double* normal);
+// True only where TinUnitNormal's z of these corners is surely below zero,
+// told from their cross product alone (no square root, no division); false
+// where it is not, and where that cannot be told so (a degree system, a
+// product near the ends of the number range).
+bool TinNormalPointsDown(const CoordInfo* system, const _FPOINT& p0, const _FPOINT& p1, const _FPOINT& p2);
 // Interpolates between A and B at value of kind 1 (x), 2 (y) or 3 (z);
 // answers the parameter (0 at A, 1 at B).
 double TinInterpolateOnEdge(const _FPOINT& a, const _FPOINT& b, _FPOINT* out, double value, int kind);

@@ -247,15 +247,20 @@ int OrvTin::LoadTriangleSet(const int32_t* triples, int count) {
   m_triangles = nullptr;
   m_triangleCapacity = 0;
   ReleaseData(1);
-  std::vector<std::array<int32_t, 3>> sorted(static_cast<size_t>(count));
+  std::vector<std::array<int32_t, 3>> sorted;
+  sorted.reserve(static_cast<size_t>(std::max(count, 0)));
   for (int i = 0; i < count; ++i) {
     std::array<int32_t, 3> t = {triples[3 * i], triples[3 * i + 1], triples[3 * i + 2]};
     std::sort(t.begin(), t.end());
-    sorted[static_cast<size_t>(i)] = t;
+    sorted.push_back(t);
   }
   // A set read back from a layer of a sorted table comes in order already.
   if (!std::is_sorted(sorted.begin(), sorted.end())) std::sort(sorted.begin(), sorted.end());
-  sorted.erase(std::unique(sorted.begin(), sorted.end()), sorted.end());
+  sorted.erase(std::unique(sorted.begin(), sorted.end(),
+                           [](const std::array<int32_t, 3>& u, const std::array<int32_t, 3>& v) {
+                             return u[0] == v[0] && u[1] == v[1] && u[2] == v[2];
+                           }),
+               sorted.end());
   const int m = static_cast<int>(sorted.size());
   const int32_t fresh = TinGrowCapacity(0, m + 1);
   if (kept != nullptr && keptCapacity >= fresh) {
@@ -277,72 +282,124 @@ int OrvTin::LoadTriangleSet(const int32_t* triples, int count) {
   }
   m_triangleCount = m;
   m_serial = m;
-  // Edges: every side with its triangle, sorted by its two points.
-  struct Side {
-    int32_t a, b, t;
+  // Edges: every side with its triangle, sorted by its two points, each
+  // edge listing its triangles by ascending number (four at most).
+  auto newEdgeTable = [&](size_t distinct) {
+    m_edgeCapacity = 0;
+    void* table = TinGrowTable(nullptr, &m_edgeCapacity, static_cast<int32_t>(distinct) + 1, sizeof(TinEdge));
+    if (table == nullptr) {
+      m_error |= kTinErrMemory;
+      return false;
+    }
+    m_edges = static_cast<TinEdge*>(table);
+    m_edgesUnsorted = false;
+    return true;
   };
-  // Sides are distinct by (a, b, t): they go into one run per lower point
-  // a (counted first), and each short run is sorted by (b, t) alone.
-  auto before = [](const Side& u, const Side& v) {
-    return u.a != v.a ? u.a < v.a : u.b != v.b ? u.b < v.b : u.t < v.t;
-  };
-  std::vector<Side> sides(static_cast<size_t>(m) * 3);
-  bool inRange = true;
-  for (int i = 1; i <= m && inRange; ++i)
-    for (int k = 0; k < 3; ++k) inRange = inRange && m_triangles[i].P[k] >= 1 && m_triangles[i].P[k] <= m_pointCount;
-  if (inRange) {
-    std::vector<int32_t> runStart(static_cast<size_t>(m_pointCount) + 2, 0);
-    for (int i = 1; i <= m; ++i) {
-      const int32_t* p = m_triangles[i].P;
-      runStart[static_cast<size_t>(p[0]) + 1] += 2;
-      runStart[static_cast<size_t>(p[1]) + 1] += 1;
-    }
-    for (size_t a = 1; a < runStart.size(); ++a) runStart[a] += runStart[a - 1];
-    std::vector<int32_t> fill(runStart.begin(), runStart.end() - 1);
-    for (int i = 1; i <= m; ++i) {
-      const int32_t* p = m_triangles[i].P;
-      sides[static_cast<size_t>(fill[static_cast<size_t>(p[0])]++)] = {p[0], p[1], i};
-      sides[static_cast<size_t>(fill[static_cast<size_t>(p[0])]++)] = {p[0], p[2], i};
-      sides[static_cast<size_t>(fill[static_cast<size_t>(p[1])]++)] = {p[1], p[2], i};
-    }
-    for (size_t a = 1; a + 1 < runStart.size(); ++a)
-      std::sort(sides.begin() + runStart[a], sides.begin() + runStart[a + 1], before);
-  } else {
-    for (int i = 1; i <= m; ++i) {
-      const int32_t* p = m_triangles[i].P;
-      sides[3 * static_cast<size_t>(i - 1)] = {p[0], p[1], i};
-      sides[3 * static_cast<size_t>(i - 1) + 1] = {p[0], p[2], i};
-      sides[3 * static_cast<size_t>(i - 1) + 2] = {p[1], p[2], i};
-    }
-    std::sort(sides.begin(), sides.end(), before);
-  }
-  size_t distinct = 0;
-  for (size_t k = 0; k < sides.size(); ++k)
-    if (k == 0 || sides[k].a != sides[k - 1].a || sides[k].b != sides[k - 1].b) ++distinct;
-  m_edgeCapacity = 0;
-  void* table = TinGrowTable(nullptr, &m_edgeCapacity, static_cast<int32_t>(distinct) + 1, sizeof(TinEdge));
-  if (table == nullptr) {
-    m_error |= kTinErrMemory;
-    return 0;
-  }
-  m_edges = static_cast<TinEdge*>(table);
-  m_edgesUnsorted = false;
-  int e = 0;
-  for (size_t k = 0; k < sides.size(); ++k) {
-    if (k == 0 || sides[k].a != sides[k - 1].a || sides[k].b != sides[k - 1].b) {
-      TinEdge& edge = m_edges[++e];
-      edge = TinEdge{};
-      edge.a = sides[k].a;
-      edge.b = sides[k].b;
-      const _FPOINT& p = m_points[edge.a];
-      const _FPOINT& q = m_points[edge.b];
-      edge.box[0] = std::min(p.x, q.x);
-      edge.box[1] = std::min(p.y, q.y);
-      edge.box[2] = std::max(p.x, q.x);
-      edge.box[3] = std::max(p.y, q.y);
-    }
+  auto startEdge = [&](int e, int32_t a, int32_t b) -> TinEdge& {
     TinEdge& edge = m_edges[e];
-    if (edge.count < 4) edge.tri[edge.count++] = sides[k].t;
+    edge = TinEdge{};
+    edge.a = a;
+    edge.b = b;
+    const _FPOINT& p = m_points[a];
+    const _FPOINT& q = m_points[b];
+    edge.box[0] = std::min(p.x, q.x);
+    edge.box[1] = std::min(p.y, q.y);
+    edge.box[2] = std::max(p.x, q.x);
+    edge.box[3] = std::max(p.y, q.y);
+    return edge;
+  };
+  struct Far {
+    int32_t b, t;
+  };
+  auto before = [](const Far& u, const Far& v) { return u.b != v.b ? u.b < v.b : u.t < v.t; };
+  bool inRange = true;
+  for (const std::array<int32_t, 3>& t : sorted) inRange = inRange && t[0] >= 1 && t[2] <= m_pointCount;
+  if (!inRange) {
+    // Corners naming no point: every side in one sort.
+    struct Side {
+      int32_t a;
+      Far end;
+    };
+    std::vector<Side> sides(static_cast<size_t>(m) * 3);
+    for (int i = 1; i <= m; ++i) {
+      const std::array<int32_t, 3>& p = sorted[static_cast<size_t>(i - 1)];
+      sides[3 * static_cast<size_t>(i - 1)] = {p[0], {p[1], i}};
+      sides[3 * static_cast<size_t>(i - 1) + 1] = {p[0], {p[2], i}};
+      sides[3 * static_cast<size_t>(i - 1) + 2] = {p[1], {p[2], i}};
+    }
+    std::sort(sides.begin(), sides.end(),
+              [&](const Side& u, const Side& v) { return u.a != v.a ? u.a < v.a : before(u.end, v.end); });
+    auto opens = [&](size_t k) { return k == 0 || sides[k].a != sides[k - 1].a || sides[k].end.b != sides[k - 1].end.b; };
+    size_t distinct = 0;
+    for (size_t k = 0; k < sides.size(); ++k) distinct += opens(k) ? 1 : 0;
+    if (!newEdgeTable(distinct)) return 0;
+    int e = 0;
+    for (size_t k = 0; k < sides.size(); ++k) {
+      TinEdge& edge = opens(k) ? startEdge(++e, sides[k].a, sides[k].end.b) : m_edges[e];
+      if (edge.count < 4) edge.tri[edge.count++] = sides[k].end.t;
+    }
+    m_edgeCount = e;
+    return 1;
+  }
+  // The sides of lower point a: two of each triangle with a as its first
+  // corner (a run of the sorted set) and one of each triangle with a as its
+  // middle corner, gathered by a beforehand: each a's run of them (by
+  // number) ends where the counts up to a end and is filled from its end
+  // back, so that the ends become starts.
+  std::vector<int32_t> middleAt(static_cast<size_t>(m_pointCount) + 2, 0);
+  for (const std::array<int32_t, 3>& t : sorted) ++middleAt[static_cast<size_t>(t[1])];
+  for (size_t a = 1; a < middleAt.size(); ++a) middleAt[a] += middleAt[a - 1];
+  std::vector<int32_t> middle(static_cast<size_t>(m));
+  for (int i = m; i >= 1; --i) middle[static_cast<size_t>(--middleAt[static_cast<size_t>(sorted[static_cast<size_t>(i - 1)][1])])] = i;
+  auto farOfMiddle = [&](int32_t k) { return sorted[static_cast<size_t>(middle[static_cast<size_t>(k)] - 1)][2]; };
+  // The edges are counted first, each far end b of a counted once by
+  // marking it with a, then written a by a: a's sides in order of their far
+  // end, then of their triangle.
+  size_t distinct = 0;
+  {
+    std::vector<int32_t> markedBy(static_cast<size_t>(m_pointCount) + 1, 0);
+    auto count = [&](int32_t a, int32_t b) {
+      if (markedBy[static_cast<size_t>(b)] == a) return;
+      markedBy[static_cast<size_t>(b)] = a;
+      ++distinct;
+    };
+    size_t first = 0;
+    for (int32_t a = 1; a <= m_pointCount; ++a) {
+      for (; first < sorted.size() && sorted[first][0] == a; ++first) count(a, sorted[first][1]), count(a, sorted[first][2]);
+      for (int32_t k = middleAt[static_cast<size_t>(a)]; k < middleAt[static_cast<size_t>(a) + 1]; ++k)
+        count(a, farOfMiddle(k));
+    }
+  }
+  if (!newEdgeTable(distinct)) return 0;
+  // A side as its far end in the high half and its triangle in the low.
+  auto key = [](int32_t b, int32_t t) { return static_cast<uint64_t>(b) << 32 | static_cast<uint32_t>(t); };
+  std::vector<uint64_t> run;
+  int e = 0;
+  size_t first = 0;
+  for (int32_t a = 1; a <= m_pointCount; ++a) {
+    run.clear();
+    for (; first < sorted.size() && sorted[first][0] == a; ++first) {
+      const int32_t t = static_cast<int32_t>(first) + 1;
+      run.push_back(key(sorted[first][1], t));
+      run.push_back(key(sorted[first][2], t));
+    }
+    for (int32_t k = middleAt[static_cast<size_t>(a)]; k < middleAt[static_cast<size_t>(a) + 1]; ++k)
+      run.push_back(key(farOfMiddle(k), middle[static_cast<size_t>(k)]));
+    if (run.size() > 32) {
+      std::sort(run.begin(), run.end());
+    } else {
+      for (size_t k = 1; k < run.size(); ++k) {
+        const uint64_t side = run[k];
+        size_t at = k;
+        for (; at > 0 && side < run[at - 1]; --at) run[at] = run[at - 1];
+        run[at] = side;
+      }
+    }
+    for (size_t k = 0; k < run.size(); ++k) {
+      const int32_t b = static_cast<int32_t>(run[k] >> 32);
+      TinEdge& edge = k == 0 || b != static_cast<int32_t>(run[k - 1] >> 32) ? startEdge(++e, a, b) : m_edges[e];
+      if (edge.count < 4) edge.tri[edge.count++] = static_cast<int32_t>(run[k] & 0xffffffffu);
+    }
   }
   m_edgeCount = e;
   return 1;

@@ -4,7 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstring>
 #include <string>
+#include <vector>
 
 #include "tin_fixture.h"
 #include "raster/tin/tin_geometry.h"
@@ -44,6 +49,46 @@ TEST(OrvTin, CounterClockwiseTriangleIsTurnedClockwise) {
   EXPECT_EQ(t.Neighbor[2], 7);
   EXPECT_GT(t.Normal[2], 0);
   EXPECT_NEAR(t.Normal[0] * t.Normal[0] + t.Normal[1] * t.Normal[1] + t.Normal[2] * t.Normal[2], 1.0, 1e-12);
+}
+
+TEST(TinGeometry, ANormalSaidToPointDownDoesAndOnlyNearTheNumberRangesEndsIsLeftUntold) {
+  // Corners in both turns, from everyday sizes to the ends of the number
+  // range: where the cross product tells, it tells what the unit normal's z
+  // says; it never claims a z the unit normal does not have.
+  const struct {
+    const char* what;
+    _FPOINT a, b, c;
+    bool told;  // whether the cross product alone may tell (in the turn it points down)
+  } cases[] = {
+      {"a metre triangle", {0, 0, 1}, {1, 0, 2}, {0, 1, 3}, true},
+      {"survey coordinates", {-39500.25, 100200.5, 12}, {-39490.75, 100201, 13}, {-39495, 100210.125, 11}, true},
+      {"a sliver", {0, 0, 0}, {1e6, 0, 0}, {5e5, 1e-6, 0}, true},
+      {"a steep face", {0, 0, 0}, {1, 0, 1e9}, {0, 1e-3, -1e9}, true},
+      {"a flat triangle", {0, 0, 0}, {1, 0, 0}, {2, 0, 0}, false},
+      {"one point thrice", {3, 4, 5}, {3, 4, 5}, {3, 4, 5}, false},
+      {"products beyond the range", {0, 0, 0}, {1e160, 0, 0}, {0, 1e160, 0}, false},
+      {"a z that rounds to zero beside a long normal", {0, 0, 0}, {0, 1e-160, 0}, {-1e-160, 1e-160, -1e200}, false},
+      {"tiny corners", {0, 0, 0}, {1e-200, 0, 0}, {0, 1e-200, 0}, false},
+      {"no number", {std::nan(""), 0, 0}, {1, 0, 0}, {0, 1, 0}, false},
+  };
+  for (const auto& k : cases)
+    for (const bool turned : {false, true}) {
+      const _FPOINT& b = turned ? k.c : k.b;
+      const _FPOINT& c = turned ? k.b : k.c;
+      double normal[3];
+      TinUnitNormal(nullptr, k.a, b, c, normal);
+      const bool down = TinNormalPointsDown(nullptr, k.a, b, c);
+      if (down) EXPECT_LT(normal[2], 0) << k.what << (turned ? ", turned" : "");
+      if (k.told) EXPECT_EQ(down, normal[2] < 0) << k.what << (turned ? ", turned" : "");
+    }
+  // A degree system converts the corners first: the cross product of the
+  // degrees does not tell.
+  OrvTin degrees;
+  CoordBlock block = degrees.GetBlock();
+  block.Type = kCoordDegrees;
+  degrees.SetBlock(block);
+  degrees.Recompute();
+  EXPECT_FALSE(TinNormalPointsDown(&degrees, {135, 35, 0}, {135, 35.001, 0}, {135.001, 35, 0}));
 }
 
 // Two triangles over the square (0,0)-(10,10) split along (0,0)-(10,10):
@@ -216,6 +261,101 @@ TEST(TinTables, NeighboursAreLinkedAcrossSharedEdges) {
   EXPECT_EQ(t[1].Neighbor[2], 2);
   EXPECT_EQ(t[1].Neighbor[0], -1);
   EXPECT_EQ(t[2].Neighbor[0], 1);
+}
+
+TEST(TinTables, NeighboursAreLinkedByNumberWhereNumbersAreNotPositions) {
+  // Added (1,3,4) then (1,2,3): number 2 stands at position 1 and number 1
+  // at position 2, and a third triangle deleted leaves a negative number.
+  auto tin = MakeTin({{0, 0}, {10, 0}, {10, 10}, {0, 10}, {20, 5}}, {});
+  ASSERT_EQ(tin->AddTriangle(1, 3, 4, 1), 1);
+  ASSERT_EQ(tin->AddTriangle(1, 2, 3, 1), 2);
+  ASSERT_EQ(tin->AddTriangle(2, 3, 5, 1), 3);
+  ASSERT_EQ(tin->DeleteTriangle(3), 1);
+  ASSERT_EQ(tin->LinkTriangleNeighbours(), 1);
+  const TinTriangle* t = tin->GetTriangles();
+  ASSERT_EQ(t[1].Number, 2);
+  ASSERT_EQ(t[2].Number, 1);
+  EXPECT_EQ(t[1].Neighbor[2], 1);   // (1,2,3) across P0-P2 = (1,3)
+  EXPECT_EQ(t[1].Neighbor[1], -1);  // (2,3): its other triangle is deleted
+  EXPECT_EQ(t[2].Neighbor[0], 2);   // (1,3,4) across P0-P1 = (1,3)
+}
+
+TEST(TinTables, ALoadedTriangleSetHasTheTablesOfItsTrianglesAddedInOrder) {
+  // The tables LoadTriangleSet makes are those that adding its triangles in
+  // their sorted order makes: the same records, numbers, edges and edge
+  // triangle lists. Each set is given with its corners in turns and
+  // reversed, in another order and with a triangle twice.
+  struct Set {
+    const char* what;
+    std::vector<_FPOINT> points;
+    std::vector<std::array<int32_t, 3>> triangles;
+  };
+  std::vector<Set> sets;
+  {
+    auto tin = TriangulatedTin(RandomPoints(PointSetKind::kUniform, 400, 7));
+    Set set{"a triangulation", {}, {}};
+    for (int k = 1; k <= tin->GetPointCount(); ++k) set.points.push_back(tin->GetPoints()[k]);
+    for (int i = 1; i <= tin->GetTriangleCount(); ++i) {
+      const int32_t* p = tin->GetTriangles()[i].P;
+      set.triangles.push_back({p[0], p[1], p[2]});
+    }
+    sets.push_back(set);
+  }
+  {
+    // Forty triangles round point 21 of a ring of forty: the hub is the
+    // first, middle and last corner of one or another of them.
+    Set set{"a fan of forty triangles", {}, {}};
+    for (int k = 0; k < 41; ++k) {
+      const double angle = 2 * 3.141592653589793 * k / 40;
+      set.points.emplace_back(k == 20 ? 0 : 100 * std::cos(angle), k == 20 ? 0 : 100 * std::sin(angle), k);
+    }
+    std::vector<int32_t> ring;
+    for (int k = 1; k <= 41; ++k)
+      if (k != 21) ring.push_back(k);
+    for (size_t k = 0; k < ring.size(); ++k) set.triangles.push_back({ring[k], 21, ring[(k + 1) % ring.size()]});
+    sets.push_back(set);
+  }
+  {
+    // Six triangles on the side 1-2: its edge lists the first four.
+    Set set{"a side of six triangles", {{0, 0}, {10, 0}}, {}};
+    for (int k = 0; k < 6; ++k) set.points.emplace_back(5, k % 2 ? 3.0 + k : -3.0 - k, k);
+    for (int32_t c = 3; c <= 8; ++c) set.triangles.push_back({c, 1, 2});
+    sets.push_back(set);
+  }
+  // Corners naming record 0, which is no point: the sides then go through
+  // one sort of them all.
+  sets.push_back({"corners naming record 0", {{0, 0}, {10, 0}, {10, 10}, {0, 10}}, {{0, 1, 2}, {1, 2, 3}, {4, 0, 3}}});
+  for (const Set& set : sets) {
+    std::vector<std::array<int32_t, 3>> order = set.triangles;
+    for (auto& t : order) std::sort(t.begin(), t.end());
+    std::sort(order.begin(), order.end());
+    auto added = MakeTin(set.points, {});
+    for (const auto& t : order) ASSERT_GT(added->AddTriangle(t[0], t[1], t[2], 1), 0) << set.what;
+    std::vector<int32_t> triples;
+    for (size_t i = set.triangles.size(); i-- > 0;) {
+      const auto& t = set.triangles[i];
+      if (i % 2)
+        triples.insert(triples.end(), {t[1], t[2], t[0]});
+      else
+        triples.insert(triples.end(), {t[2], t[1], t[0]});
+    }
+    triples.insert(triples.end(), {set.triangles[0][2], set.triangles[0][0], set.triangles[0][1]});
+    auto loaded = MakeTin(set.points, {});
+    ASSERT_EQ(loaded->LoadTriangleSet(triples.data(), static_cast<int>(triples.size() / 3)), 1) << set.what;
+    ASSERT_EQ(loaded->GetTriangleCount(), added->GetTriangleCount()) << set.what;
+    for (int i = 1; i <= added->GetTriangleCount(); ++i)
+      EXPECT_EQ(std::memcmp(&loaded->GetTriangles()[i], &added->GetTriangles()[i], sizeof(TinTriangle)), 0)
+          << set.what << ", triangle " << i;
+    ASSERT_EQ(loaded->GetEdgeCount(), added->GetEdgeCount()) << set.what;
+    for (int e = 1; e <= added->GetEdgeCount(); ++e) {
+      const TinEdge& u = loaded->GetEdges()[e];
+      const TinEdge& v = added->GetEdges()[e];
+      EXPECT_EQ(std::make_pair(u.a, u.b), std::make_pair(v.a, v.b)) << set.what << ", edge " << e;
+      ASSERT_EQ(u.count, v.count) << set.what << ", edge " << e;
+      EXPECT_TRUE(std::equal(u.tri, u.tri + u.count, v.tri)) << set.what << ", edge " << e;
+      EXPECT_TRUE(std::equal(u.box, u.box + 4, v.box)) << set.what << ", edge " << e;
+    }
+  }
 }
 
 }  // namespace

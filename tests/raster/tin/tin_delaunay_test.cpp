@@ -176,6 +176,32 @@ TEST(TinDelaunay, GridOfOneHundredAndOnePoints) {
   ExpectWellFormed(*tin);
 }
 
+TEST(TinDelaunay, PointsAreSortedByXYZAndMergedInOrderOrNot) {
+  const struct {
+    const char* what;
+    std::vector<_FPOINT> points;
+    std::vector<_FPOINT> sorted;
+  } cases[] = {
+      {"in order", {{0, 0, 1}, {0, 1, 0}, {1, 0, 0}}, {{0, 0, 1}, {0, 1, 0}, {1, 0, 0}}},
+      {"reversed", {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}, {{0, 0, 1}, {0, 1, 0}, {1, 0, 0}}},
+      {"one point twice in order", {{0, 0, 0}, {0, 0, 0}, {1, 1, 1}}, {{0, 0, 0}, {1, 1, 1}}},
+      {"heights apart at one place", {{2, 2, 1}, {2, 2, 0}, {3, 0, 0}}, {{2, 2, 0}, {3, 0, 0}}},
+      {"within the tolerance", {{0, 0, 0}, {1e-12, 0, 5}, {1, 0, 0}}, {{0, 0, 0}, {1, 0, 0}}},
+      {"minus and plus zero", {{-0.0, 5, 0}, {0.0, 5, 0}, {1, 0, 0}}, {{0, 5, 0}, {1, 0, 0}}},
+  };
+  for (const auto& k : cases) {
+    auto tin = MakeTin(k.points, {});
+    ASSERT_EQ(tin->SortAndMergePoints(), 1) << k.what;
+    ASSERT_EQ(tin->GetPointCount(), static_cast<int>(k.sorted.size())) << k.what;
+    for (size_t i = 0; i < k.sorted.size(); ++i) {
+      const _FPOINT& p = tin->GetPoints()[i + 1];
+      EXPECT_EQ(p.x, k.sorted[i].x) << k.what << ", point " << i + 1;
+      EXPECT_EQ(p.y, k.sorted[i].y) << k.what << ", point " << i + 1;
+      EXPECT_EQ(p.z, k.sorted[i].z) << k.what << ", point " << i + 1;
+    }
+  }
+}
+
 // The triangulation step hands its triangles through a vector layer and
 // back: the read-back stamps the TIN and links each triangle to the ones
 // across its sides.
