@@ -621,7 +621,9 @@ int OrvTin::ExpandEdges(const std::vector<TinEdge>& list, std::vector<TinEdge>& 
       grid.CellOf(mx + reach, my + reach, &i2, &j2);
       // Row by row, each row's cells one run of the grid's items, into room
       // for every item of the runs (the loop then keeps all it reads in
-      // registers).
+      // registers). Every item is written and only those that count are
+      // kept, so the loop does not branch on them; the edge's own ends,
+      // which a try passes over first of all, are not kept.
       size_t room = 0;
       for (int32_t j = j1; j <= j2; ++j) {
         int32_t first, last;
@@ -638,8 +640,10 @@ int OrvTin::ExpandEdges(const std::vector<TinEdge>& list, std::vector<TinEdge>& 
         int32_t first, last;
         grid.RowRun(i1, i2, j, &first, &last);
         for (int32_t e = first; e < last; ++e) {
+          const int32_t k = items[e];
           const double ex = xy[2 * e] - cx, ey = xy[2 * e + 1] - cy, d2 = ex * ex + ey * ey;
-          if (d2 < lim) *out++ = {items[e], d2};
+          *out = {k, d2};
+          out += (d2 < lim) & (k != a) & (k != b);
         }
       }
       near = static_cast<size_t>(out - begin);
