@@ -250,7 +250,10 @@ int OrvTin::IsCircleEmpty(int a, int b, int c, const _FPOINT& centre, double rad
   // the triangle crosses an edge, which is asked once no point inside has.
   bool onCircleSeen = false;
   // Where the point at (x, y) lies: 1 inside, 0 on the circle, -1 outside.
-  auto sideAt = [&](double x, double y) {
+  // (It, a column's rows and a cell's scan are taken inline where they are
+  // asked, for every point and column of every circle; left to itself the
+  // compiler calls them.)
+  auto sideAt = [&](double x, double y) __attribute__((always_inline)) {
     const double dx = x - centre.x, dy = y - centre.y, d2 = dx * dx + dy * dy;
     if (std::fabs(d2 - r2) < band + 1e-14 * (d2 + r2) && CompareCoord(radius, QyHypot(dx, dy), 0) == 0) return 0;
     return turn * TinInCircleExact(pa, pb, pc, _FPOINT(x, y, 0));
@@ -285,7 +288,7 @@ int OrvTin::IsCircleEmpty(int a, int b, int c, const _FPOINT& centre, double rad
   int32_t keptFrom[kKeptColumns], keptTo[kKeptColumns];
   int32_t keptBase = 0;
   uint32_t kept = 0;
-  auto rows = [&](int32_t i, int32_t* from, int32_t* to) {
+  auto rows = [&](int32_t i, int32_t* from, int32_t* to) __attribute__((always_inline)) {
     const int32_t slot = i - keptBase;
     if (slot >= 0 && slot < kKeptColumns && (kept >> slot & 1)) {
       *from = keptFrom[slot], *to = keptTo[slot];
@@ -355,7 +358,7 @@ int OrvTin::IsCircleEmpty(int a, int b, int c, const _FPOINT& centre, double rad
   // cell and within its column's rows).
   const int32_t* const items = grid.items.data();
   const double* const xy = grid.xy.data();
-  auto cellBlocks = [&](int32_t i, int32_t j) {
+  auto cellBlocks = [&](int32_t i, int32_t j) __attribute__((always_inline)) {
     int32_t first, end;
     grid.RowRun(i, i, j, &first, &end);
     for (int32_t e = first; e < end; ++e)
