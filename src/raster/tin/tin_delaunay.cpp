@@ -611,31 +611,21 @@ int OrvTin::ExpandEdges(const std::vector<TinEdge>& list, std::vector<TinEdge>& 
   if (m_grid == nullptr) return 0;
   const TinPointGrid& grid = *m_grid;
   // The edges listed, and those put into the next list: while the kernel
-  // indexes its tables each record carries the stamp of the pass that lists
-  // it (an edge put into the next list, the next pass's), else a set of
-  // their keys.
+  // indexes its tables each record carries the stamp of the last pass that
+  // listed it, else a set of their keys.
   ++m_expansion;
   std::unordered_set<uint64_t> listed;
-  // Whether the edge goes into the next list (once); at: FindEdge's answer
-  // for it.
+  // at: FindEdge's answer for the edge, where the caller has it.
   auto firstListingAt = [&](int32_t a, int32_t b, int at) {
     if (m_index == nullptr) return listed.insert(EdgeKey(a, b)).second;
     if (at >= 0) return true;
     TinEdge& record = m_edges[-at];
-    if (record.pad == m_expansion || record.pad == m_expansion + 1) return false;
-    record.pad = m_expansion + 1;
+    if (record.pad == m_expansion) return false;
+    record.pad = m_expansion;
     return true;
   };
-  // The edges of this list are stamped; those the last pass put into it
-  // carry the stamp already, in their records and in the copies listed.
-  for (const TinEdge& edge : list) {
-    if (m_index == nullptr) {
-      listed.insert(EdgeKey(edge.a, edge.b));
-    } else if (edge.pad != m_expansion) {
-      const int at = FindEdge(edge.a, edge.b);
-      if (at < 0) m_edges[-at].pad = m_expansion;
-    }
-  }
+  for (const TinEdge& edge : list)
+    firstListingAt(edge.a, edge.b, m_index != nullptr ? FindEdge(edge.a, edge.b) : 0);
   std::vector<TinCandidate> candidates;
   PlatScratch<TinCandidate> gathered;
   std::vector<int32_t> thirds;
