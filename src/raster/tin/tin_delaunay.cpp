@@ -670,6 +670,9 @@ int OrvTin::ExpandEdges(const std::vector<TinEdge>& list, std::vector<TinEdge>& 
         grid.RowRun(i1, i2, j, &first, &last);
         for (int32_t e = first; e < last; ++e) {
           const int32_t k = items[e];
+          // The tries read the point's own record: it is fetched while the
+          // candidates are gathered and put in order.
+          __builtin_prefetch(&m_points[k]);
           const double ex = xy[2 * e] - cx, ey = xy[2 * e + 1] - cy, d2 = ex * ex + ey * ey;
           const bool counts = (d2 < lim) & (k != a) & (k != b), nearer = d2 < half;
           out[high - 1] = {k, d2};
