@@ -443,6 +443,7 @@ void OrvTin::PrepareEdgeTry(int a, int b, TinEdgeTry* attempt) const {
   }
   std::copy(t.thirdOf, t.thirdOf + std::max(t.known, 0), t.hints);
   t.blocker = 0;
+  t.lastTried = 0;
   // A point whose circle one of the edge's third points lies well inside
   // is kept out by it, and needs no circle of its own.
   t.shadow = t.known == 1 || t.known == 2 ? ShadowOfThirds(a, b, t.thirdOf, t.known) : TinEdgeShadow{};
@@ -481,8 +482,13 @@ int OrvTin::TryCandidates(TinEdgeTry& attempt, const TinCandidate* candidates, i
     if (!CircleThrough(m_points[a], m_points[b], m_points[c], &centre, &radius)) continue;
     // The edge's own third points and the point that kept the last try's
     // triangle out are asked first: one of them mostly keeps this one out.
-    hints[known > 0 ? known : 0] = blocker;
-    if (IsCircleEmpty(a, b, c, centre, radius, hints, (known > 0 ? known : 0) + (blocker != 0)) != 1) {
+    // So is the point the last try was made with, which lies nearer the
+    // edge's midpoint.
+    int hinted = known > 0 ? known : 0;
+    if (blocker != 0) hints[hinted++] = blocker;
+    if (attempt.lastTried != 0 && attempt.lastTried != blocker) hints[hinted++] = attempt.lastTried;
+    attempt.lastTried = c;
+    if (IsCircleEmpty(a, b, c, centre, radius, hints, hinted) != 1) {
       if (m_lastBlocker != 0) blocker = m_lastBlocker;
       continue;
     }

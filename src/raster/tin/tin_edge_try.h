@@ -16,9 +16,11 @@ struct TinEdgeTry {
   int32_t thirdOf[4] = {0, 0, 0, 0};
   int known = -1;
   // The points the circle test asks first: the known third points, then
-  // the point that kept the last try's triangle out (blocker, 0 for none).
-  int32_t hints[5] = {0, 0, 0, 0, 0};
+  // the point that kept the last try's triangle out (blocker, 0 for none)
+  // and the point that try was made with (lastTried).
+  int32_t hints[6] = {0, 0, 0, 0, 0, 0};
   int32_t blocker = 0;
+  int32_t lastTried = 0;
   TinEdgeShadow shadow;
   // The triangles on the edge found so far: those known and those added.
   int found = 0;
