@@ -670,15 +670,18 @@ int OrvTin::ExpandEdges(const std::vector<TinEdge>& list, std::vector<TinEdge>& 
       size_t low = 0, high = room;
       const double* const xy = grid.xy.data();
       const int32_t* const items = grid.items.data();
+      const TinPointGrid::Place* const place = grid.placeOf.data();
       const double lim = limit, half = limit / 2, cx = mx, cy = my;
       for (int32_t j = j1; j <= j2; ++j) {
         int32_t first, last;
         grid.RowRun(i1, i2, j, &first, &last);
         for (int32_t e = first; e < last; ++e) {
           const int32_t k = items[e];
-          // The tries read the point's own record: it is fetched while the
-          // candidates are gathered and put in order.
+          // The tries read the point's own record and the circle test its
+          // cell: both are fetched while the candidates are gathered and put
+          // in order.
           __builtin_prefetch(&m_points[k]);
+          __builtin_prefetch(&place[k]);
           const double ex = xy[2 * e] - cx, ey = xy[2 * e + 1] - cy, d2 = ex * ex + ey * ey;
           const bool counts = (d2 < lim) & (k != a) & (k != b), nearer = d2 < half;
           out[high - 1] = {k, d2};
