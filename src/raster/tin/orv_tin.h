@@ -26,6 +26,7 @@ class QyXmlWrite;
 struct TinPointGrid;
 class TinTableIndex;
 struct TinEdgeShadow;
+struct TinEdgeTry;
 
 struct TinTriangle {
   int32_t Number;       // > 0 in use, negated when deleted
@@ -258,6 +259,11 @@ class OrvTin : public OrvBase, public CoordInfo {
   // and out, for candidates given in several parts.
   int TryEdgeCounting(int a, int b, const TinCandidate* candidates, int count, std::vector<int32_t>* thirds,
                       int* found);
+  // The same in two steps: what the edge's triangles tell, worked out once
+  // (attempt->found is left as it was), then the candidates of one part after
+  // another, in order, while attempt->found stays below two.
+  void PrepareEdgeTry(int a, int b, TinEdgeTry* attempt) const;
+  int TryCandidates(TinEdgeTry& attempt, const TinCandidate* candidates, int count, std::vector<int32_t>* thirds);
   // What the far points can still do to the edge a, b (tin_edge_shadow.h).
   TinEdgeShadow ShadowOf(int a, int b, const std::vector<int32_t>& hull) const;
   // The same for the given third points of the edge's triangles, without

@@ -35,6 +35,7 @@
 #include "platform/plat_big_memory.h"
 #include "raster/tin/orv_tin.h"
 #include "raster/tin/tin_edge_shadow.h"
+#include "raster/tin/tin_edge_try.h"
 #include "raster/tin/tin_grid.h"
 #include "raster/tin/tin_hull.h"
 #include "raster/tin/tin_point_rings.h"
@@ -249,7 +250,10 @@ int OrvTin::IsCircleEmpty(int a, int b, int c, const _FPOINT& centre, double rad
   // the triangle crosses an edge, which is asked once no point inside has.
   bool onCircleSeen = false;
   // Where the point at (x, y) lies: 1 inside, 0 on the circle, -1 outside.
-  auto sideAt = [&](double x, double y) {
+  // (It, a column's rows and a cell's scan are taken inline where they are
+  // asked, for every point and column of every circle; left to itself the
+  // compiler calls them.)
+  auto sideAt = [&](double x, double y) __attribute__((always_inline)) {
     const double dx = x - centre.x, dy = y - centre.y, d2 = dx * dx + dy * dy;
     if (std::fabs(d2 - r2) < band + 1e-14 * (d2 + r2) && CompareCoord(radius, QyHypot(dx, dy), 0) == 0) return 0;
     return turn * TinInCircleExact(pa, pb, pc, _FPOINT(x, y, 0));
@@ -284,7 +288,7 @@ int OrvTin::IsCircleEmpty(int a, int b, int c, const _FPOINT& centre, double rad
   int32_t keptFrom[kKeptColumns], keptTo[kKeptColumns];
   int32_t keptBase = 0;
   uint32_t kept = 0;
-  auto rows = [&](int32_t i, int32_t* from, int32_t* to) {
+  auto rows = [&](int32_t i, int32_t* from, int32_t* to) __attribute__((always_inline)) {
     const int32_t slot = i - keptBase;
     if (slot >= 0 && slot < kKeptColumns && (kept >> slot & 1)) {
       *from = keptFrom[slot], *to = keptTo[slot];
@@ -354,7 +358,7 @@ int OrvTin::IsCircleEmpty(int a, int b, int c, const _FPOINT& centre, double rad
   // cell and within its column's rows).
   const int32_t* const items = grid.items.data();
   const double* const xy = grid.xy.data();
-  auto cellBlocks = [&](int32_t i, int32_t j) {
+  auto cellBlocks = [&](int32_t i, int32_t j) __attribute__((always_inline)) {
     int32_t first, end;
     grid.RowRun(i, i, j, &first, &end);
     for (int32_t e = first; e < end; ++e)
@@ -407,32 +411,55 @@ int OrvTin::TryEdge(int a, int b, const TinCandidate* candidates, int count, std
 
 int OrvTin::TryEdgeCounting(int a, int b, const TinCandidate* candidates, int count, std::vector<int32_t>* thirds,
                             int* counted) {
-  int& found = *counted;
-  int added = 0;
-  if (found >= 2) return 0;
+  if (*counted >= 2) return 0;
+  TinEdgeTry attempt;
+  PrepareEdgeTry(a, b, &attempt);
+  attempt.found = *counted;
+  const int added = TryCandidates(attempt, candidates, count, thirds);
+  *counted = attempt.found;
+  return added;
+}
+
+void OrvTin::PrepareEdgeTry(int a, int b, TinEdgeTry* attempt) const {
+  TinEdgeTry& t = *attempt;
+  t.a = a, t.b = b;
   // While the kernel indexes its tables, the live triangles on the edge are
   // those its record lists (every triangle links its sides), unless it
   // lists four and may have dropped some: then each try asks the table.
-  int32_t thirdOf[4];
-  int known = -1;
+  t.known = -1;
   if (m_index != nullptr) {
     const int e = FindEdge(a, b);
     if (e > 0) {
-      known = 0;
+      t.known = 0;
     } else if (m_edges[-e].count < 4) {
-      known = 0;
+      t.known = 0;
       const TinEdge& edge = m_edges[-e];
       for (int k = 0; k < edge.count; ++k)
-        if (const TinTriangle* t = TriangleByNumber(edge.tri[k]))
-          thirdOf[known++] = t->P[0] != a && t->P[0] != b ? t->P[0] : t->P[1] != a && t->P[1] != b ? t->P[1] : t->P[2];
+        if (const TinTriangle* triangle = TriangleByNumber(edge.tri[k])) {
+          const int32_t* p = triangle->P;
+          t.thirdOf[t.known++] = p[0] != a && p[0] != b ? p[0] : p[1] != a && p[1] != b ? p[1] : p[2];
+        }
     }
   }
-  int32_t hints[5];
-  std::copy(thirdOf, thirdOf + std::max(known, 0), hints);
+  std::copy(t.thirdOf, t.thirdOf + std::max(t.known, 0), t.hints);
+  t.blocker = 0;
+  t.lastTried = 0;
   // A point whose circle one of the edge's third points lies well inside
   // is kept out by it, and needs no circle of its own.
-  const TinEdgeShadow shadow = known == 1 || known == 2 ? ShadowOfThirds(a, b, thirdOf, known) : TinEdgeShadow{};
-  int32_t blocker = 0;
+  t.shadow = t.known == 1 || t.known == 2 ? ShadowOfThirds(a, b, t.thirdOf, t.known) : TinEdgeShadow{};
+}
+
+int OrvTin::TryCandidates(TinEdgeTry& attempt, const TinCandidate* candidates, int count,
+                          std::vector<int32_t>* thirds) {
+  const int a = attempt.a, b = attempt.b;
+  const int known = attempt.known;
+  const int32_t* const thirdOf = attempt.thirdOf;
+  const TinEdgeShadow& shadow = attempt.shadow;
+  int32_t* const hints = attempt.hints;
+  int32_t& blocker = attempt.blocker;
+  int& found = attempt.found;
+  int added = 0;
+  if (found >= 2) return 0;
   auto exists = [&](int c) {
     if (known >= 0) return std::find(thirdOf, thirdOf + known, c) != thirdOf + known;
     TinTriangle key{};
@@ -455,8 +482,13 @@ int OrvTin::TryEdgeCounting(int a, int b, const TinCandidate* candidates, int co
     if (!CircleThrough(m_points[a], m_points[b], m_points[c], &centre, &radius)) continue;
     // The edge's own third points and the point that kept the last try's
     // triangle out are asked first: one of them mostly keeps this one out.
-    hints[known > 0 ? known : 0] = blocker;
-    if (IsCircleEmpty(a, b, c, centre, radius, hints, (known > 0 ? known : 0) + (blocker != 0)) != 1) {
+    // So is the point the last try was made with, which lies nearer the
+    // edge's midpoint.
+    int hinted = known > 0 ? known : 0;
+    if (blocker != 0) hints[hinted++] = blocker;
+    if (attempt.lastTried != 0 && attempt.lastTried != blocker) hints[hinted++] = attempt.lastTried;
+    attempt.lastTried = c;
+    if (IsCircleEmpty(a, b, c, centre, radius, hints, hinted) != 1) {
       if (m_lastBlocker != 0) blocker = m_lastBlocker;
       continue;
     }
@@ -610,8 +642,11 @@ int OrvTin::ExpandEdges(const std::vector<TinEdge>& list, std::vector<TinEdge>& 
     const double limit = 2 * Distance2(pa, pb.x, pb.y);
     const double mx = (pa.x + pb.x) / 2, my = (pa.y + pb.y) / 2;
     candidates.clear();
-    // The limited pass's candidates: gathered[0, near).
-    size_t near = 0;
+    // The limited pass's candidates: those nearer than half the limit in
+    // gathered[0, near), the others in gathered[room - far, room). The
+    // nearer part mostly ends the tries, and the farther is put in order
+    // only when they go on.
+    size_t near = 0, far = 0, room = 0;
     if (limited) {
       // The points closer than the limit, through the cells that cover
       // that disc (a hair wider, so that rounding loses none).
@@ -621,34 +656,58 @@ int OrvTin::ExpandEdges(const std::vector<TinEdge>& list, std::vector<TinEdge>& 
       grid.CellOf(mx + reach, my + reach, &i2, &j2);
       // Row by row, each row's cells one run of the grid's items, into room
       // for every item of the runs (the loop then keeps all it reads in
-      // registers).
-      size_t room = 0;
+      // registers). Every item is written to both parts and kept in the one
+      // it counts for, if any, so the loop does not branch on them; the
+      // edge's own ends, which a try passes over first of all, are not kept.
       for (int32_t j = j1; j <= j2; ++j) {
         int32_t first, last;
         grid.RowRun(i1, i2, j, &first, &last);
         room += static_cast<size_t>(std::max(last - first, 0));
       }
       if (gathered.size() < room) gathered.resize(room);
-      TinCandidate* const begin = gathered.data();
-      TinCandidate* out = begin;
+      TinCandidate* const out = gathered.data();
+      // The writes stay apart: after p items near + far <= p < room.
+      size_t low = 0, high = room;
       const double* const xy = grid.xy.data();
       const int32_t* const items = grid.items.data();
-      const double lim = limit, cx = mx, cy = my;
+      const TinPointGrid::Place* const place = grid.placeOf.data();
+      const double lim = limit, half = limit / 2, cx = mx, cy = my;
       for (int32_t j = j1; j <= j2; ++j) {
         int32_t first, last;
         grid.RowRun(i1, i2, j, &first, &last);
         for (int32_t e = first; e < last; ++e) {
+          const int32_t k = items[e];
+          // The tries read the point's own record and the circle test its
+          // cell: both are fetched while the candidates are gathered and put
+          // in order.
+          __builtin_prefetch(&m_points[k]);
+          __builtin_prefetch(&place[k]);
           const double ex = xy[2 * e] - cx, ey = xy[2 * e + 1] - cy, d2 = ex * ex + ey * ey;
-          if (d2 < lim) *out++ = {items[e], d2};
+          const bool counts = (d2 < lim) & (k != a) & (k != b), nearer = d2 < half;
+          out[high - 1] = {k, d2};
+          out[low] = {k, d2};
+          low += counts & nearer;
+          high -= counts & !nearer;
         }
       }
-      near = static_cast<size_t>(out - begin);
+      near = low, far = room - high;
     }
     thirds.clear();
-    if (limited && near > 0) {
-      std::sort(gathered.begin(), gathered.begin() + static_cast<std::ptrdiff_t>(near), CandidateBefore);
-      TryEdge(a, b, gathered.data(), static_cast<int>(near), &thirds);
-      if (m_error & kTinErrMemory) return 0;
+    if (limited && near + far > 0) {
+      TinEdgeTry attempt;
+      PrepareEdgeTry(a, b, &attempt);
+      const auto at = gathered.begin();
+      // (A part of no candidates would try every point.)
+      if (near > 0) {
+        std::sort(at, at + static_cast<std::ptrdiff_t>(near), CandidateBefore);
+        TryCandidates(attempt, gathered.data(), static_cast<int>(near), &thirds);
+        if (m_error & kTinErrMemory) return 0;
+      }
+      if (attempt.found < 2 && far > 0) {
+        std::sort(at + static_cast<std::ptrdiff_t>(room - far), at + static_cast<std::ptrdiff_t>(room), CandidateBefore);
+        TryCandidates(attempt, gathered.data() + (room - far), static_cast<int>(far), &thirds);
+        if (m_error & kTinErrMemory) return 0;
+      }
     } else if (!limited) {
       // Every point, nearest to the midpoint first: taken ring by ring, so
       // that the edge measures only as far as its tries go, and no farther

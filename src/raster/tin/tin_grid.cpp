@@ -1,5 +1,5 @@
-// The point grid of a TIN build: the cell of a point, and the grid over the
-// TIN's points with every cell's point numbers in increasing order.
+// The point grid of a TIN build: the grid over the TIN's points with every
+// cell's point numbers in increasing order.
 #include "raster/tin/tin_grid.h"
 
 #include <algorithm>
@@ -11,32 +11,6 @@
 
 #include "foundation/qy_point.h"
 #include "raster/tin/orv_tin.h"
-
-namespace {
-
-// Kept inside the grid while still doubles (not a number counts as below
-// it): a point far off, or one that is no number, must not overflow the
-// casts.
-int64_t CellIndex(double at, int64_t cells) {
-  if (!(at >= 0)) return 0;
-  if (at >= static_cast<double>(cells)) return cells - 1;
-  // Rounded half away from zero: the whole part and the exact fraction.
-  const int64_t whole = static_cast<int64_t>(at);
-  return std::min<int64_t>(whole + (at - static_cast<double>(whole) >= 0.5), cells - 1);
-}
-
-}  // namespace
-
-int32_t TinPointGrid::RowOf(double y) const { return static_cast<int32_t>(CellIndex((y - y0) / dy, ny)); }
-
-bool TinPointGrid::CellOf(double x, double y, int32_t* i, int32_t* j) const {
-  const double u = (x - x0) / dx;
-  const double v = (y - y0) / dy;
-  const int64_t ci = CellIndex(u, nx), cj = CellIndex(v, ny);
-  *i = static_cast<int32_t>(ci);
-  *j = static_cast<int32_t>(cj);
-  return u >= 0 && u < nx && v >= 0 && v < ny;
-}
 
 int OrvTin::BuildPointGrid() {
   delete m_grid;

@@ -43,10 +43,29 @@ struct TinPointGrid {
   std::vector<Place> placeOf;
 
   // The cell column and row of a point (clamped into the grid); false when
-  // the point lies outside it.
-  bool CellOf(double x, double y, int32_t* i, int32_t* j) const;
+  // the point lies outside it. (Inline: the kernel asks them for every edge
+  // and circle.)
+  bool CellOf(double x, double y, int32_t* i, int32_t* j) const {
+    const double u = (x - x0) / dx;
+    const double v = (y - y0) / dy;
+    *i = static_cast<int32_t>(CellIndex(u, nx));
+    *j = static_cast<int32_t>(CellIndex(v, ny));
+    return u >= 0 && u < nx && v >= 0 && v < ny;
+  }
   // The row alone of a point at y.
-  int32_t RowOf(double y) const;
+  int32_t RowOf(double y) const { return static_cast<int32_t>(CellIndex((y - y0) / dy, ny)); }
+  // The cell of a position `at` cells from the first along an axis of
+  // `cells`, kept inside the grid while still doubles (not a number counts
+  // as below it): a point far off, or one that is no number, must not
+  // overflow the casts.
+  static int64_t CellIndex(double at, int64_t cells) {
+    if (!(at >= 0)) return 0;
+    if (at >= static_cast<double>(cells)) return cells - 1;
+    // Rounded half away from zero: the whole part and the exact fraction.
+    const int64_t whole = static_cast<int64_t>(at);
+    const int64_t rounded = whole + (at - static_cast<double>(whole) >= 0.5);
+    return rounded < cells - 1 ? rounded : cells - 1;
+  }
   int32_t CellCount(int32_t i, int32_t j) const {
     if (i < 0 || j < 0 || i >= nx || j >= ny) return 0;
     const int32_t c = i + j * nx;
