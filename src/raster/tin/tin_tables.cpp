@@ -46,6 +46,21 @@ int CompareTriple(const int32_t* key, const int32_t* record) {
   return 0;
 }
 
+// Makes `edge` a fresh record of points a and b, with the box of their
+// places and no triangle yet (written in place: the read-back starts
+// millions of them in the table itself).
+[[gnu::always_inline]] inline void StartEdge(TinEdge& edge, const _FPOINT* points, int32_t a, int32_t b) {
+  edge = TinEdge{};
+  edge.a = a;
+  edge.b = b;
+  const _FPOINT& p = points[a];
+  const _FPOINT& q = points[b];
+  edge.box[0] = std::min(p.x, q.x);
+  edge.box[1] = std::min(p.y, q.y);
+  edge.box[2] = std::max(p.x, q.x);
+  edge.box[3] = std::max(p.y, q.y);
+}
+
 }  // namespace
 
 int OrvTin::FindTriangle(const TinTriangle* key) const {
@@ -106,17 +121,10 @@ int OrvTin::LinkEdge(int a, int b, int t) {
     }
     m_edges = static_cast<TinEdge*>(grown);
   }
-  TinEdge record{};
-  record.a = a;
-  record.b = b;
+  TinEdge record;
+  StartEdge(record, m_points, a, b);
   record.count = 1;
   record.tri[0] = t;
-  const _FPOINT& p = m_points[a];
-  const _FPOINT& q = m_points[b];
-  record.box[0] = std::min(p.x, q.x);
-  record.box[1] = std::min(p.y, q.y);
-  record.box[2] = std::max(p.x, q.x);
-  record.box[3] = std::max(p.y, q.y);
   if (m_grid != nullptr) {
     m_grid->edgeWidth = std::max(m_grid->edgeWidth, record.box[2] - record.box[0]);
     m_grid->edgeHeight = std::max(m_grid->edgeHeight, record.box[3] - record.box[1]);
@@ -297,15 +305,7 @@ int OrvTin::LoadTriangleSet(const int32_t* triples, int count) {
   };
   auto startEdge = [&](int e, int32_t a, int32_t b) -> TinEdge& {
     TinEdge& edge = m_edges[e];
-    edge = TinEdge{};
-    edge.a = a;
-    edge.b = b;
-    const _FPOINT& p = m_points[a];
-    const _FPOINT& q = m_points[b];
-    edge.box[0] = std::min(p.x, q.x);
-    edge.box[1] = std::min(p.y, q.y);
-    edge.box[2] = std::max(p.x, q.x);
-    edge.box[3] = std::max(p.y, q.y);
+    StartEdge(edge, m_points, a, b);
     return edge;
   };
   struct Far {
