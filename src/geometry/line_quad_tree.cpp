@@ -341,12 +341,7 @@ bool LINEQuadTree::SegmentEndsAtPoints(double tolerance, std::vector<int32_t>* s
   for (int k = 0; k < pointCount_; ++k) {
     int32_t* first = at + (*start)[static_cast<size_t>(k)];
     int32_t* last = at + (*start)[static_cast<size_t>(k) + 1];
-    if (last - first > 32) {
-      std::sort(first, last, walkBefore);
-      continue;
-    }
-    for (int32_t* i = first + 1; i < last; ++i)
-      for (int32_t* j = i; j > first && walkBefore(*j, *(j - 1)); --j) std::swap(*j, *(j - 1));
+    std::sort(first, last, walkBefore);
   }
   return true;
 }

@@ -153,14 +153,9 @@ int OrvTin::OrientTriangles() {
     if (!inside) continue;  // readers refuse such records; never index out of the table
     // A triangle whose normal surely points down is turned before its
     // normal is worked out, which would only be worked out again.
-    if (TinNormalPointsDown(this, m_points[t.P[0]], m_points[t.P[1]], m_points[t.P[2]])) {
-      std::swap(t.P[1], t.P[2]);
-      std::swap(t.Neighbor[0], t.Neighbor[2]);
-      TriangleNormal(m_points[t.P[0]], m_points[t.P[1]], m_points[t.P[2]], t.Normal);
-      continue;
-    }
-    TriangleNormal(m_points[t.P[0]], m_points[t.P[1]], m_points[t.P[2]], t.Normal);
-    if (t.Normal[2] < 0) {
+    const bool down = TinNormalPointsDown(this, m_points[t.P[0]], m_points[t.P[1]], m_points[t.P[2]]);
+    if (!down) TriangleNormal(m_points[t.P[0]], m_points[t.P[1]], m_points[t.P[2]], t.Normal);
+    if (down || t.Normal[2] < 0) {
       std::swap(t.P[1], t.P[2]);
       std::swap(t.Neighbor[0], t.Neighbor[2]);
       TriangleNormal(m_points[t.P[0]], m_points[t.P[1]], m_points[t.P[2]], t.Normal);

@@ -385,16 +385,7 @@ int OrvTin::LoadTriangleSet(const int32_t* triples, int count) {
     }
     for (int32_t k = middleAt[static_cast<size_t>(a)]; k < middleAt[static_cast<size_t>(a) + 1]; ++k)
       run.push_back(key(farOfMiddle(k), middle[static_cast<size_t>(k)]));
-    if (run.size() > 32) {
-      std::sort(run.begin(), run.end());
-    } else {
-      for (size_t k = 1; k < run.size(); ++k) {
-        const uint64_t side = run[k];
-        size_t at = k;
-        for (; at > 0 && side < run[at - 1]; --at) run[at] = run[at - 1];
-        run[at] = side;
-      }
-    }
+    std::sort(run.begin(), run.end());
     for (size_t k = 0; k < run.size(); ++k) {
       const int32_t b = static_cast<int32_t>(run[k] >> 32);
       TinEdge& edge = k == 0 || b != static_cast<int32_t>(run[k - 1] >> 32) ? startEdge(++e, a, b) : m_edges[e];
